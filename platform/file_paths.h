@@ -1,0 +1,31 @@
+// Path helpers of the run-time library, with the platform's path rules.
+#pragma once
+
+#include <string>
+
+namespace tandrel {
+
+// The full path of the running executable.
+std::u16string ParamStr0();
+
+// The path with the extension of its last component replaced by the given one (appended
+// when the component has none).
+std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& extension);
+
+// The folder part of a path, up to and including its last separator; empty when it has none.
+std::u16string ExtractFilePath(const std::u16string& path);
+
+// The path made absolute against the current directory and normalised (links not resolved).
+std::u16string ExpandFileName(const std::u16string& path);
+
+// The checks a file operation makes on a path before it touches the file, in this order:
+// length, format, invalid characters, then that the folder which would hold it exists.
+// Each failure raises the exception of its rule with the platform's message.
+void CheckPathForFileAccess(const std::u16string& path);
+
+// Whether a regular file (not a folder) exists at the path.
+bool FileExists(const std::u16string& path);
+// Whether a folder exists at the path.
+bool DirectoryExists(const std::u16string& path);
+
+}  // namespace tandrel

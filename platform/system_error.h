@@ -1,0 +1,12 @@
+// The operating system's description of an error code.
+#pragma once
+
+#include <string>
+
+namespace tandrel {
+
+// The system's message for the code in its default language, without the blanks, line
+// breaks and full stops at its end.
+std::u16string SysErrorMessage(unsigned long code);
+
+}  // namespace tandrel

@@ -1,0 +1,15 @@
+// Letter case, mapped one UTF-16 unit at a time by the operating system's rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tandrel {
+
+// Every unit mapped to upper case; the length never changes and surrogates stay as they are.
+std::u16string AnsiUpperCase(std::u16string_view text);
+
+// Whether two texts are equal, letter case aside.
+bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace tandrel
