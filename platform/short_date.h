@@ -20,3 +20,8 @@ CalendarDate Date();
 std::u16string DateToStr(const CalendarDate& date);
 
 }  // namespace tandrel
+
+namespace tandrel {
+// Month and day without leading zeros, the year in two digits, separated by "/".
+std::u16string FallbackShortDate(const CalendarDate& date);
+}  // namespace tandrel

@@ -10,3 +10,8 @@ namespace tandrel {
 std::u16string SysErrorMessage(unsigned long code);
 
 }  // namespace tandrel
+
+namespace tandrel {
+// A system message without its closing blanks, line breaks and full stops.
+std::u16string TrimSystemMessage(std::u16string message);
+}  // namespace tandrel

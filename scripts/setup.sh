@@ -30,12 +30,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${missing[@]}"
 fi
 
-# A Norwegian locale, for the short date under regional settings other than C.
-if ! locale -a 2>/dev/null | grep -qi '^nb_NO\.utf8$'; then
+# A locale with a day-first short date (dd.mm.yyyy), for the tests of the date format.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   if [ -f /etc/locale.gen ]; then
-    "${sudo_cmd[@]}" sed -i 's/^# *\(nb_NO.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^nb_NO.UTF-8 UTF-8' /etc/locale.gen ||
-      echo 'nb_NO.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo_cmd[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen ||
+      echo 'de_DE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
     "${sudo_cmd[@]}" locale-gen >/dev/null
   fi
 fi

@@ -14,8 +14,8 @@ TempDir::TempDir() {
   static std::atomic<int> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0;; ++attempt) {
-    path_ = fs::temp_directory_path() / ("tandrel-test-" + std::to_string(stamp) + "-" +
-                                         std::to_string(counter++));
+    path_ = fs::temp_directory_path() /
+            ("tandrel-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     if (fs::create_directory(path_)) {
       break;
     }
@@ -38,9 +38,13 @@ std::u16string TempDir::File(const std::u16string& name) const {
   return FromFsPath(path_ / ToFsPath(name));
 }
 
-fs::path ToFsPath(const std::u16string& path) { return fs::path(path); }
+fs::path ToFsPath(const std::u16string& path) {
+  return fs::path(path);
+}
 
-std::u16string FromFsPath(const fs::path& path) { return path.u16string(); }
+std::u16string FromFsPath(const fs::path& path) {
+  return path.u16string();
+}
 
 void WriteBytes(const std::u16string& path, const std::string& bytes) {
   std::ofstream out(ToFsPath(path), std::ios::binary | std::ios::trunc);

@@ -1,0 +1,96 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/exceptions.h"
+#include "platform/file_paths.h"
+#include "platform/text_file.h"
+#include "platform/text_file_internal.h"
+#include "platform/unicode.h"
+
+namespace tandrel {
+
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  HANDLE Get() const { return handle_; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) != FALSE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+constexpr DWORD kChunk = 1u << 20;
+
+}  // namespace
+
+std::u16string ReadAllText(const std::u16string& path) {
+  CheckPathForFileAccess(path);
+  if (!FileExists(path)) {
+    throw EFileNotFoundException(u"The specified file was not found");
+  }
+  // Others may read the file meanwhile, but not write it.
+  FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+      throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
+    }
+    if (got == 0) {
+      break;
+    }
+    bytes.append(buffer, got);
+  }
+  return DecodeFileOrThrow(bytes);
+}
+
+void WriteAllText(const std::u16string& path, const std::u16string& text) {
+  CheckPathForFileAccess(path);
+  // No sharing: no other program can open the file until it is closed.
+  FileHandle file(CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    throw EInOutError(FileErrorMessage(u"Cannot create", path, GetLastError()));
+  }
+  const std::string bytes = Utf16ToUtf8(text);
+  std::size_t done = 0;
+  bool written = true;
+  while (done < bytes.size()) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD put = 0;
+    if (!WriteFile(file.Get(), bytes.data() + done, piece, &put, nullptr) || put == 0) {
+      written = false;
+      break;
+    }
+    done += put;
+  }
+  written = file.Close() && written;
+  if (!written) {
+    // A cut-off printer file must never reach a printer.
+    DeleteFileW(Wide(path));
+    throw EWriteError(u"Stream write error");
+  }
+}
+
+}  // namespace tandrel

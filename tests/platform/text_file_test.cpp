@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/file_paths.h"
+#include "platform/system_error.h"
+#include "platform/text_file.h"
+#include "platform/unicode.h"
+#include "support/temp_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace tandrel {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+bool AnsiIsWindows1252() {
+#ifdef _WIN32
+  return GetACP() == 1252;
+#else
+  return true;
+#endif
+}
+
+TEST(ReadAllText, DecodesByTheByteOrderMark) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {"UTF-8 with mark", "\xEF\xBB\xBF\x5B\xC3\xB8\x5D", u"[\u00F8]"},
+      {"UTF-16 LE", std::string("\xFF\xFE\xF8\x00\x0D\x00\x0A\x00", 8), u"\u00F8\r\n"},
+      {"UTF-16 BE", std::string("\xFE\xFF\x00\xF8\x04\x16", 6), u"\u00F8\u0416"},
+      {"empty", "", u""},
+      {"only the UTF-8 mark", "\xEF\xBB\xBF", u""},
+      {"only the UTF-16 mark", "\xFF\xFE", u""},
+      {"plain ASCII", "abc\r\n", u"abc\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File(u"in.txt"), c.bytes);
+    EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), c.text) << c.what;
+  }
+}
+
+TEST(ReadAllText, ReadsAFileWithoutMarkInTheAnsiCodePageEvenWhenItIsValidUtf8) {
+  if (!AnsiIsWindows1252()) {
+    GTEST_SKIP() << "the ANSI code page here is not 1252";
+  }
+  TempDir dir;
+  WriteBytes(dir.File(u"in.txt"), "\xF8\x80");
+  EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), u"\u00F8\u20AC");
+  WriteBytes(dir.File(u"in.txt"), "\xC3\xB8");
+  EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), u"\u00C3\u00B8");
+}
+
+TEST(ReadAllText, RefusesAUtf8FileWithAnInvalidByte) {
+  TempDir dir;
+  WriteBytes(dir.File(u"in.txt"), "\xEF\xBB\xBF\x61\xF8");
+  try {
+    ReadAllText(dir.File(u"in.txt"));
+    FAIL() << "expected EEncodingError";
+  } catch (const EEncodingError& e) {
+    EXPECT_EQ(e.Message(),
+              u"No mapping for the Unicode character exists in the target multi-byte code page");
+  }
+}
+
+template <typename Expected>
+void ExpectFailure(const std::u16string& path, const std::u16string& message, bool forWrite) {
+  try {
+    if (forWrite) {
+      WriteAllText(path, u"x");
+    } else {
+      ReadAllText(path);
+    }
+    ADD_FAILURE() << "no failure for " << Utf16ToUtf8(path);
+  } catch (const Expected& e) {
+    EXPECT_EQ(e.Message(), message) << Utf16ToUtf8(path);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "wrong failure for " << Utf16ToUtf8(path) << ": " << e.what();
+  }
+}
+
+TEST(PathRules, RefuseBadPathsWithThePlatformsMessagesInTableOrder) {
+  TempDir dir;
+  const std::u16string invalid = u"Invalid characters in path";
+  for (const bool forWrite : {false, true}) {
+    ExpectFailure<EArgumentException>(u"", invalid, forWrite);
+    ExpectFailure<EArgumentException>(u"   ", invalid, forWrite);
+    ExpectFailure<EArgumentException>(dir.File(u"a\tb.txt"), invalid, forWrite);
+    ExpectFailure<EDirectoryNotFoundException>(dir.File(u"mangler/fil.txt"),
+                                               u"The specified path was not found", forWrite);
+#ifdef _WIN32
+    // Windows only: the drive colon, the four forbidden characters, 260 characters.
+    ExpectFailure<ENotSupportedException>(u"C:\\a:b.txt", u"The path format is not supported",
+                                          forWrite);
+    ExpectFailure<ENotSupportedException>(u"ab:c", u"The path format is not supported", forWrite);
+    for (const char16_t* name : {u"a<b", u"a>b", u"a\"b", u"a|b"}) {
+      ExpectFailure<EArgumentException>(dir.File(name), invalid, forWrite);
+    }
+    // Length is checked first: a long path with a bad colon is "too long".
+    ExpectFailure<EPathTooLongException>(u"C:\\" + std::u16string(300, u'a') + u":",
+                                         u"The specified path is too long", forWrite);
+#else
+    // Linux: only the length in bytes; ":" and the Windows characters are ordinary.
+    ExpectFailure<EPathTooLongException>(u"/" + std::u16string(4095, u'a'),
+                                         u"The specified path is too long", forWrite);
+#endif
+  }
+  ExpectFailure<EFileNotFoundException>(dir.File(u"mangler.txt"),
+                                        u"The specified file was not found", false);
+  std::filesystem::create_directory(dir.Path() / "mappe");
+  ExpectFailure<EFileNotFoundException>(dir.File(u"mappe"), u"The specified file was not found",
+                                        false);
+}
+
+#ifdef _WIN32
+TEST(PathRules, WindowsLengthLimitIs260CharactersUnlessExtendedPrefix) {
+  TempDir dir;
+  const std::u16string base = dir.File(u"");
+  const std::u16string of259 = base + std::u16string(259 - base.size(), u'a');
+  const std::u16string of260 = base + std::u16string(260 - base.size(), u'a');
+  // 259 passes the length check and fails only because the file is missing.
+  ExpectFailure<EFileNotFoundException>(of259, u"The specified file was not found", false);
+  ExpectFailure<EPathTooLongException>(of260, u"The specified path is too long", false);
+  ExpectFailure<EFileNotFoundException>(u"\\\\?\\" + of260, u"The specified file was not found",
+                                        false);
+}
+#else
+TEST(PathRules, LinuxTakesColonsAndWindowsReservedCharactersInNames) {
+  TempDir dir;
+  const std::u16string path = dir.File(u"a:b<c>d\"e|f.txt");
+  WriteAllText(path, u"ok");
+  EXPECT_EQ(ReadAllText(path), u"ok");
+}
+#endif
+
+TEST(WriteAllText, WritesUtf8WithoutMarkAndReplacesALongerFileWhole) {
+  TempDir dir;
+  const std::u16string path = dir.File(u"ut.prn");
+  WriteBytes(path, std::string(1000, 'x'));
+  WriteAllText(path, u"R\u00f8r\r\n\U0001F600");
+  EXPECT_EQ(ReadBytes(path), "R\xC3\xB8r\r\n\xF0\x9F\x98\x80");
+  WriteAllText(path, u"");
+  EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST(WriteAllText, RefusesAFolderOrAReadOnlyFileWithTheCreateMessage) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "mappe");
+  const std::u16string folder = dir.File(u"mappe");
+  const std::u16string readOnly = dir.File(u"skrivebeskyttet.prn");
+  WriteBytes(readOnly, "gammel");
+  std::filesystem::permissions(test::ToFsPath(readOnly), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+  for (const auto& path : {folder, readOnly}) {
+    try {
+      WriteAllText(path, u"ny");
+      ADD_FAILURE() << "no failure for " << Utf16ToUtf8(path);
+    } catch (const EInOutError& e) {
+      const std::u16string prefix = u"Cannot create file \"" + ExpandFileName(path) + u"\". ";
+      ASSERT_TRUE(e.Message().starts_with(prefix)) << e.what();
+      const std::u16string reason = e.Message().substr(prefix.size());
+      EXPECT_FALSE(reason.empty());
+      EXPECT_NE(reason.back(), u'.');
+#ifdef _WIN32
+      EXPECT_EQ(reason, SysErrorMessage(ERROR_ACCESS_DENIED)) << e.what();
+#else
+      EXPECT_EQ(reason, path == folder ? u"Is a directory" : u"Permission denied") << e.what();
+#endif
+    }
+  }
+  EXPECT_EQ(ReadBytes(readOnly), "gammel");
+}
+
+TEST(WriteAllText, WritesARelativePathInTheCurrentFolder) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  WriteAllText(u"ut.txt", u"relativ");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(ReadBytes(dir.File(u"ut.txt")), "relativ");
+}
+
+}  // namespace
+}  // namespace tandrel
