@@ -67,6 +67,13 @@ std::u16string ReadAllText(const std::u16string& path) {
 
 void WriteAllText(const std::u16string& path, const std::u16string& text) {
   CheckPathForFileAccess(path);
+  // Windows refuses to replace a read-only file; say so before opening, so that the same
+  // holds where the file system would let an administrator through.
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    throw EInOutError(FileErrorMessage(u"Cannot create", path, ERROR_ACCESS_DENIED));
+  }
   // No sharing: no other program can open the file until it is closed.
   FileHandle file(CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the built tandrel-cli as a script would, on the sample files: the printer file's
+# bytes, the texts printed and the exit codes. Usage: check_cli.sh DATA_DIR CLI [RUNNER...]
+set -u
+data="$1"
+shift
+cli=("$@")
+[ "${cli[0]}" = "" ] && cli=("${cli[@]:1}")
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+  if eval "$2"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $1"
+  fi
+}
+
+cp "$data/etikett.zpl" "$data/ordre.xml" "$work/"
+printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >"$work/innstillinger.ini"
+ini_before="$(md5sum <"$work/innstillinger.ini")"
+cd "$work"
+
+out="$("${cli[@]}" --mal etikett.zpl --xml ordre.xml --printer etikett.prn --ini innstillinger.ini 2>err.txt)"
+code=$?
+check "sample run exits 0" '[ $code -eq 0 ]'
+check "sample run says Printerfil generert!" '[ "$(printf %s "$out" | tr -d "\r")" = "Printerfil generert!" ]'
+check "printer file has no byte-order mark" '[ "$(head -c 3 etikett.prn | od -An -tx1 | tr -d " ")" != "efbbbf" ]'
+check "customer filled in UTF-8" 'grep -q "Kunde: Blåbær Rørleggerservice AS" etikett.prn'
+check "fallback value from the settings file" 'grep -q "Pakket av Kari Nordmann – Tandrel AS" etikett.prn'
+check "placeholder in a value filled, no bracket left" '! grep -q "\[" etikett.prn'
+check "line breaks kept as CR LF" '[ "$(grep -c $'"'"'\r$'"'"' etikett.prn)" -eq 13 ]'
+check "settings file never written" '[ "$(md5sum <innstillinger.ini)" = "$ini_before" ]'
+
+"${cli[@]}" --mal mangler.zpl --xml ordre.xml --printer ut2.prn >out.txt 2>err.txt
+code=$?
+check "failure exits 1" '[ $code -eq 1 ]'
+check "failure message with its full stop on standard error" '[ "$(tr -d "\r" <err.txt)" = "The specified file was not found." ]'
+check "no printer file after a failure" '[ ! -e ut2.prn ]'
+
+"${cli[@]}" --mal etikett.zpl >out.txt 2>err.txt
+code=$?
+check "wrong usage exits 2" '[ $code -eq 2 ]'
+check "wrong usage shows how to use it" 'grep -q "Bruk: tandrel-cli" err.txt'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "generation/expansion.h"
+#include "platform/exceptions.h"
+
+namespace tandrel {
+namespace {
+
+// A lookup over fixed values that records every name it was asked for.
+struct RecordingLookup {
+  std::map<std::u16string, std::u16string> values;
+  std::vector<std::u16string> asked;
+
+  PlaceholderLookup Function() {
+    return [this](const std::u16string& name) {
+      asked.push_back(name);
+      const auto it = values.find(name);
+      return it == values.end() ? std::u16string() : it->second;
+    };
+  }
+};
+
+struct ExpansionCase {
+  const char* what;
+  std::u16string mal;
+  std::map<std::u16string, std::u16string> values;
+  std::u16string expected;
+  std::vector<std::u16string> asked;
+};
+
+TEST(ExpandPlaceholders, FillsPlaceholdersPassByPass) {
+  const ExpansionCase cases[] = {
+      {"no bracket", u"^XA^FDTekst^FS^XZ", {}, u"^XA^FDTekst^FS^XZ", {}},
+      {"closing brackets only", u"a]b]", {}, u"a]b]", {}},
+      {"same placeholder twice, asked once",
+       u"[Kunde] og [Kunde]",
+       {{u"Kunde", u"Firma AS"}},
+       u"Firma AS og Firma AS",
+       {u"Kunde"}},
+      {"letter case aside, first spelling asked",
+       u"[Kunde]/[KUNDE]/[kunde]",
+       {{u"Kunde", u"X"}, {u"KUNDE", u"Y"}},
+       u"X/X/X",
+       {u"Kunde"}},
+      {"letters outside ASCII in either case",
+       u"[R\u00f8r] [R\u00d8R]",
+       {{u"R\u00f8r", u"PEX"}},
+       u"PEX PEX",
+       {u"R\u00f8r"}},
+      {"empty name", u"a[]b", {{u"", u"-"}}, u"a-b", {u""}},
+      {"nested opening bracket", u"[[A]]", {}, u"]", {u"[A"}},
+      {"name across a line break", u"x[Ku\r\nnde]y", {}, u"xy", {u"Ku\r\nnde"}},
+      {"unknown placeholder removed", u"<[Ukjent]>", {}, u"<>", {u"Ukjent"}},
+      {"placeholder inside a value filled by a later pass",
+       u"[Merknad]",
+       {{u"Merknad", u"Levert [Dato]"}, {u"Dato", u"20.01.2022"}},
+       u"Levert 20.01.2022",
+       {u"Merknad", u"Dato"}},
+      {"value with an opening bracket takes up to the next closing one",
+       u"[A] og [B]",
+       {{u"A", u"x["}},
+       u"x",
+       {u"A", u" og [B"}},
+      {"value inserted as it is within its pass", u"[A][a]", {{u"A", u"[b]"}}, u"", {u"A", u"b"}},
+      {"closing bracket before the first opening one is plain text",
+       u"a]b[K]c",
+       {{u"K", u"k"}},
+       u"a]bkc",
+       {u"K"}},
+      {"opening bracket without a closing one is plain text",
+       u"[K] x [y",
+       {{u"K", u"k"}},
+       u"k x [y",
+       {u"K"}},
+      {"value bringing a closing bracket before the text's opening one",
+       u"[A][B]",
+       {{u"A", u"]"}, {u"B", u"b"}},
+       u"]b",
+       {u"A", u"B"}},
+      {"expansion that ends with only a stray opening bracket",
+       u"[A]",
+       {{u"A", u"[["}},
+       u"[[",
+       {u"A"}},
+  };
+  for (const auto& c : cases) {
+    RecordingLookup lookup{c.values, {}};
+    EXPECT_EQ(ExpandPlaceholders(c.mal, lookup.Function()), c.expected) << c.what;
+    EXPECT_EQ(lookup.asked, c.asked) << c.what;
+  }
+}
+
+TEST(ExpandPlaceholders, FailsWhenAValueLeadsBackToItsOwnPlaceholder) {
+  const struct {
+    const char* what;
+    std::u16string mal;
+    std::map<std::u16string, std::u16string> values;
+    std::u16string message;
+  } cases[] = {
+      {"directly",
+       u"[Kunde]",
+       {{u"Kunde", u"Hei [Kunde]"}},
+       u"Plassholderen [Kunde] f\u00f8rer tilbake til seg selv"},
+      {"in another letter case",
+       u"x [Kunde]",
+       {{u"Kunde", u"[KUNDE]"}},
+       u"Plassholderen [KUNDE] f\u00f8rer tilbake til seg selv"},
+      {"through another value",
+       u"[A]",
+       {{u"A", u"a[B]"}, {u"B", u"b[A]"}},
+       u"Plassholderen [A] f\u00f8rer tilbake til seg selv"},
+      {"its own placeholder completed by the text after its value",
+       u"[A]]",
+       {{u"A", u"[A"}},
+       u"Plassholderen [A] f\u00f8rer tilbake til seg selv"},
+  };
+  for (const auto& c : cases) {
+    RecordingLookup lookup{c.values, {}};
+    try {
+      ExpandPlaceholders(c.mal, lookup.Function());
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const EPlaceholderLoop& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+  }
+}
+
+TEST(ExpandPlaceholders, AcceptsTheSameValueUsedAgainOutsideItsOwnText) {
+  // B's value holds A twice, and A is also in the template: no loop, A is asked once.
+  RecordingLookup lookup{{{u"A", u"a"}, {u"B", u"[A][A]"}}, {}};
+  EXPECT_EQ(ExpandPlaceholders(u"[B] [A] [B]", lookup.Function()), u"aa a aa");
+  EXPECT_EQ(lookup.asked, (std::vector<std::u16string>{u"B", u"A"}));
+}
+
+}  // namespace
+}  // namespace tandrel

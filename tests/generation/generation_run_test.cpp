@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "generation/generation_run.h"
+#include "platform/exceptions.h"
+#include "platform/file_paths.h"
+#include "support/temp_dir.h"
+
+namespace tandrel {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+// Records what the user would see, together with the state of the files at that moment.
+class RecordingFeedback : public RunFeedback {
+ public:
+  RecordingFeedback(std::u16string ini, std::u16string printer)
+      : ini_(std::move(ini)), printer_(std::move(printer)) {}
+
+  void SetCursor(TCursor cursor) override {
+    events.push_back(cursor == crHourGlass ? "wait pointer" : "default pointer");
+    if (cursor == crHourGlass) {
+      iniExistedAtStart = test::Exists(ini_);
+    }
+  }
+  void ShowMessage(const std::u16string& text) override {
+    events.push_back("message");
+    message = text;
+    printerExistedAtMessage = test::Exists(printer_);
+  }
+
+  std::vector<std::string> events;
+  std::u16string message;
+  bool iniExistedAtStart = true;
+  bool printerExistedAtMessage = false;
+
+ private:
+  std::u16string ini_;
+  std::u16string printer_;
+};
+
+class GenerationRunTest : public testing::Test {
+ protected:
+  GenerationRunTest() : ini_(dir_.File(u"Tandrel.ini")) {
+    paths_ = {dir_.File(u"etikett.zpl"), dir_.File(u"ordre.xml"), dir_.File(u"ut.prn")};
+    WriteBytes(paths_.Mal, "\xEF\xBB\xBF^FD[Kunde] [Sted]^FS");
+    WriteBytes(paths_.Xml,
+               "\xEF\xBB\xBF<variable name=\"Kunde\">Bl\xC3\xA5"
+               "b\xC3\xA6r AS</variable>");
+  }
+
+  // Runs and returns the failure's message, or nothing when the run succeeded.
+  std::optional<std::u16string> Run(RecordingFeedback& feedback) {
+    try {
+      GenerationRun(paths_, ini_, feedback);
+      return std::nullopt;
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+  }
+
+  std::u16string Stored(const char16_t* key) { return ini_.ReadString(u"Program", key, u""); }
+
+  test::TempDir dir_;
+  TIniFile ini_;
+  GenerationPaths paths_;
+};
+
+TEST_F(GenerationRunTest, StoresThePathsWritesTheFileAndShowsTheMessageAfterThePointer) {
+  WriteBytes(dir_.File(u"Tandrel.ini"), "[Variabler]\r\nsted=Troms\xC3\xB8\r\n");
+  RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+  EXPECT_EQ(Run(feedback), std::nullopt);
+  EXPECT_EQ(ReadBytes(paths_.Printer),
+            "^FDBl\xC3\xA5"
+            "b\xC3\xA6r AS Troms\xC3\xB8^FS");
+  EXPECT_EQ(feedback.events,
+            (std::vector<std::string>{"wait pointer", "default pointer", "message"}));
+  EXPECT_EQ(feedback.message, u"Printerfil generert!");
+  EXPECT_TRUE(feedback.printerExistedAtMessage);
+  EXPECT_EQ(Stored(u"Mal"), paths_.Mal);
+  EXPECT_EQ(Stored(u"Xml"), paths_.Xml);
+  EXPECT_EQ(Stored(u"Printer"), paths_.Printer);
+}
+
+TEST_F(GenerationRunTest, CreatesTheSettingsFileAtTheFirstRun) {
+  RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+  EXPECT_EQ(Run(feedback), std::nullopt);
+  EXPECT_FALSE(feedback.iniExistedAtStart);
+  EXPECT_EQ(TIniFile(dir_.File(u"Tandrel.ini")).ReadString(u"Program", u"Printer", u""),
+            paths_.Printer);
+}
+
+TEST_F(GenerationRunTest, FailuresKeepTheStoredPathsAndWriteNoPrinterFile) {
+  const struct {
+    const char* what;
+    std::u16string GenerationPaths::*field;
+    std::u16string path;
+    std::u16string message;
+  } cases[] = {
+      {"empty template field", &GenerationPaths::Mal, u"", u"Invalid characters in path"},
+      {"missing template", &GenerationPaths::Mal, dir_.File(u"mangler.zpl"),
+       u"The specified file was not found"},
+      {"XML data in a missing folder", &GenerationPaths::Xml, dir_.File(u"borte/ordre.xml"),
+       u"The specified path was not found"},
+      {"printer file in a missing folder", &GenerationPaths::Printer, dir_.File(u"borte/ut.prn"),
+       u"The specified path was not found"},
+  };
+  for (const auto& c : cases) {
+    GenerationPaths paths = paths_;
+    paths.*c.field = c.path;
+    RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths.Printer);
+    try {
+      GenerationRun(paths, ini_, feedback);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+    EXPECT_EQ(feedback.events, (std::vector<std::string>{"wait pointer", "default pointer"}))
+        << c.what;
+    EXPECT_EQ(Stored(u"Mal"), paths.Mal) << c.what;
+    EXPECT_EQ(Stored(u"Xml"), paths.Xml) << c.what;
+    EXPECT_EQ(Stored(u"Printer"), paths.Printer) << c.what;
+    EXPECT_FALSE(test::Exists(paths.Printer)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "borte")) << c.what;
+  }
+}
+
+TEST_F(GenerationRunTest, AnInvalidUtf8TemplateOrALoopLeavesTheOldPrinterFileAlone) {
+  WriteBytes(paths_.Printer, "forrige etikett");
+  RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+
+  WriteBytes(paths_.Mal, "\xEF\xBB\xBFR\xF8r");
+  EXPECT_EQ(Run(feedback),
+            u"No mapping for the Unicode character exists in the target multi-byte code page");
+  EXPECT_EQ(ReadBytes(paths_.Printer), "forrige etikett");
+
+  WriteBytes(paths_.Mal, "[Kunde]");
+  WriteBytes(paths_.Xml, "<variable name=\"Kunde\">Hei [kunde]</variable>");
+  EXPECT_EQ(Run(feedback), u"Plassholderen [kunde] f\u00f8rer tilbake til seg selv");
+  EXPECT_EQ(ReadBytes(paths_.Printer), "forrige etikett");
+}
+
+TEST_F(GenerationRunTest, ARefusedSettingsWriteStopsTheRunBeforeAnyFileIsRead) {
+  WriteBytes(dir_.File(u"Tandrel.ini"), "[Program]\r\nMal=gammel\r\n");
+  std::filesystem::permissions(test::ToFsPath(dir_.File(u"Tandrel.ini")),
+                               std::filesystem::perms::owner_read);
+  RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+  EXPECT_EQ(Run(feedback), u"Unable to write to " + dir_.File(u"Tandrel.ini"));
+  EXPECT_EQ(ReadBytes(dir_.File(u"Tandrel.ini")), "[Program]\r\nMal=gammel\r\n");
+  EXPECT_FALSE(test::Exists(paths_.Printer));
+  EXPECT_EQ(feedback.events, (std::vector<std::string>{"wait pointer", "default pointer"}));
+}
+
+}  // namespace
+}  // namespace tandrel

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "generation/placeholder_lookup.h"
+#include "platform/short_date.h"
+#include "settings/ini_file.h"
+#include "support/temp_dir.h"
+
+namespace tandrel {
+namespace {
+
+class XmlVarTest : public testing::Test {
+ protected:
+  XmlVarTest() : ini_(dir_.File(u"Tandrel.ini")) {
+    test::WriteBytes(dir_.File(u"Tandrel.ini"),
+                     "[Program]\r\nMal=x\r\n[Variabler]\r\nkunde=Fra innstillingene\r\n"
+                     "Sted=Bergen\r\nDagensDato=aldri\r\nTom=\r\n");
+  }
+
+  std::u16string Lookup(const std::u16string& xml, const std::u16string& name) {
+    return XmlVar(xml, name, ini_);
+  }
+
+  test::TempDir dir_;
+  TIniFile ini_;
+};
+
+TEST_F(XmlVarTest, TakesTheTextAfterTheExactOpeningTagUpToTheNextClosingTagOpener) {
+  const std::u16string xml =
+      u"<?xml version=\"1.0\"?>\r\n<ordre>\r\n"
+      u"  <variable name=\"Kunde\">Firma AS</variable>\r\n"
+      u"  <variable name=\"KundeNr\">4711</variable>\r\n"
+      u"  <variable name=\"Adresse\">\r\n    Storgata 1\r\n  </variable>\r\n"
+      u"  <variable name=\"Nestet\">a<b>fet</b>c</variable>\r\n"
+      u"  <variable name=\"Entitet\">Bl\u00e5 &amp; Gul</variable>\r\n"
+      u"  <!-- <variable name=\"Kommentar\">funnet</variable> -->\r\n"
+      u"  <variable name=\"\">tomt navn</variable>\r\n"
+      u"  <variable name=\"Klammer\">[Sted]</variable>\r\n"
+      u"</ordre>\r\n";
+  const struct {
+    std::u16string name;
+    std::u16string value;
+  } cases[] = {
+      {u"Kunde", u"Firma AS"},
+      {u"KundeNr", u"4711"},
+      {u"Adresse", u"\r\n    Storgata 1\r\n  "},
+      {u"Nestet", u"a<b>fet"},
+      {u"Entitet", u"Bl\u00e5 &amp; Gul"},
+      {u"Kommentar", u"funnet"},
+      {u"", u"tomt navn"},
+      {u"Klammer", u"[Sted]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Lookup(xml, c.name), c.value);
+  }
+}
+
+TEST_F(XmlVarTest, FallsBackToTheSettingsWhenTheTagIsNotInExactlyThatForm) {
+  const std::u16string variants[] = {
+      u"<variable name=\"Sted\" >Oslo</variable>",
+      u"<variable id=\"1\" name=\"Sted\">Oslo</variable>",
+      u"<variable name=\"Sted\" id=\"1\">Oslo</variable>",
+      u"<variable name='Sted'>Oslo</variable>",
+      u"<Variable name=\"Sted\">Oslo</Variable>",
+      u"<variable NAME=\"Sted\">Oslo</variable>",
+      u"<variable name = \"Sted\">Oslo</variable>",
+      u"<variable name=\"sted\">Oslo</variable>",
+      u"<variable name=\"Sted\"/>Oslo</x>",
+      u"<variable name=\"Sted\"></variable>",
+      u"<variable name=\"Sted\">Oslo uten slutt",
+  };
+  for (const auto& xml : variants) {
+    EXPECT_EQ(Lookup(xml, u"Sted"), u"Bergen");
+  }
+}
+
+TEST_F(XmlVarTest, OnlyTheFirstElementOfANameCounts) {
+  EXPECT_EQ(
+      Lookup(u"<variable name=\"Sted\">Oslo</variable><variable name=\"Sted\">Molde</v>", u"Sted"),
+      u"Oslo");
+  EXPECT_EQ(
+      Lookup(u"<variable name=\"Sted\"></variable><variable name=\"Sted\">Molde</v>", u"Sted"),
+      u"Bergen");
+}
+
+TEST_F(XmlVarTest, TodaysDateAnswersOnlyTheExactReservedName) {
+  const std::u16string today = DateToStr(Date());
+  EXPECT_EQ(Lookup(u"", u"DagensDato"), today);
+  EXPECT_EQ(Lookup(u"<variable name=\"DagensDato\">i morgen</variable>", u"DagensDato"),
+            u"i morgen");
+  // Another letter case is an ordinary name: no XML value, no settings key, empty.
+  EXPECT_EQ(Lookup(u"", u"dagensdato"), u"aldri");
+  EXPECT_EQ(Lookup(u"", u"DAGENSDATOEN"), u"");
+}
+
+TEST_F(XmlVarTest, SettingsKeysMatchInAnyLetterCaseAndMissingOnesGiveNothing) {
+  EXPECT_EQ(Lookup(u"", u"KUNDE"), u"Fra innstillingene");
+  EXPECT_EQ(Lookup(u"", u"Tom"), u"");
+  EXPECT_EQ(Lookup(u"", u"Ukjent"), u"");
+  EXPECT_EQ(Lookup(u"", u""), u"");
+}
+
+TEST(XmlVar, AMissingSettingsFileGivesAnEmptyValue) {
+  test::TempDir dir;
+  const TIniFile ini(dir.File(u"finnes-ikke.ini"));
+  EXPECT_EQ(XmlVar(u"<variable name=\"A\">a</variable>", u"B", ini), u"");
+  EXPECT_FALSE(test::Exists(dir.File(u"finnes-ikke.ini")));
+}
+
+}  // namespace
+}  // namespace tandrel
