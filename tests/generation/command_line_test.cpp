@@ -18,7 +18,8 @@ class CommandLineTest : public testing::Test {
  protected:
   CommandLineTest() {
     WriteBytes(dir_.File(u"Tandrel.ini"),
-               "; fallback values\r\n[Variabler]\r\nSted = Troms\xC3\xB8\r\n");
+               // Windows-1252, as Windows reads a settings file without a mark.
+               "; fallback values\r\n[Variabler]\r\nSted = Troms\xF8\r\n");
     WriteBytes(dir_.File(u"ordre.xml"), "<variable name=\"Kunde\">Firma AS</variable>");
   }
 

@@ -71,7 +71,7 @@ class GenerationRunTest : public testing::Test {
 };
 
 TEST_F(GenerationRunTest, StoresThePathsWritesTheFileAndShowsTheMessageAfterThePointer) {
-  WriteBytes(dir_.File(u"Tandrel.ini"), "[Variabler]\r\nsted=Troms\xC3\xB8\r\n");
+  WriteBytes(dir_.File(u"Tandrel.ini"), "[Variabler]\r\nsted=Troms\xF8\r\n");
   RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
   EXPECT_EQ(Run(feedback), std::nullopt);
   EXPECT_EQ(ReadBytes(paths_.Printer),
