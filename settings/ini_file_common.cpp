@@ -1,0 +1,15 @@
+#include "settings/ini_file.h"
+
+#include <utility>
+
+#include "platform/file_paths.h"
+
+namespace tandrel {
+
+TIniFile::TIniFile(std::u16string fileName) : fileName_(std::move(fileName)) {}
+
+std::u16string SettingsFilePath() {
+  return ChangeFileExt(ParamStr0(), u".ini");
+}
+
+}  // namespace tandrel

@@ -1,0 +1,90 @@
+// The settings file on Windows: every operation goes at once to the private-profile
+// functions.
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "settings/ini_file.h"
+#include "settings/ini_text.h"
+
+namespace tandrel {
+
+namespace {
+
+// Room for a value of 2047 characters and the terminating null.
+constexpr DWORD kValueBufferSize = 2048;
+
+std::wstring Wide(const std::u16string& text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+// A handle of the kernel, closed when the object goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) noexcept : handle_(handle) {}
+  ~Handle() {
+    if (IsValid()) {
+      CloseHandle(handle_);
+    }
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE Get() const noexcept { return handle_; }
+  bool IsValid() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+// The profile functions write a file in the ANSI code page unless it starts with the
+// UTF-16 mark, and the code page cannot hold every letter of a path. So a settings file
+// that does not exist yet is created holding just the mark; an existing file is never
+// touched and keeps its encoding. When the file cannot be created, the profile function
+// meets the same obstacle and reports it.
+void CreateUtf16FileIfMissing(const std::wstring& path) {
+  bool written = false;
+  {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) {
+      return;
+    }
+    static constexpr char kMark[] = {'\xFF', '\xFE'};
+    DWORD count = 0;
+    written = WriteFile(file.Get(), kMark, sizeof kMark, &count, nullptr) && count == sizeof kMark;
+  }
+  // An empty file would be written in the ANSI code page after all.
+  if (!written) {
+    DeleteFileW(path.c_str());
+  }
+}
+
+}  // namespace
+
+std::u16string TIniFile::ReadString(const std::u16string& section, const std::u16string& key,
+                                    const std::u16string& defaultValue) const {
+  std::array<wchar_t, kValueBufferSize> buffer{};
+  const DWORD length =
+      GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(defaultValue).c_str(),
+                               buffer.data(), kValueBufferSize, Wide(fileName_).c_str());
+  return std::u16string(buffer.begin(), buffer.begin() + length);
+}
+
+void TIniFile::WriteString(const std::u16string& section, const std::u16string& key,
+                           const std::u16string& value) {
+  const std::wstring path = Wide(fileName_);
+  CreateUtf16FileIfMissing(path);
+  if (!WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(),
+                                  Wide(ValueUpToLineBreak(value)).c_str(), path.c_str())) {
+    throw EIniFileException(u"Unable to write to " + fileName_);
+  }
+}
+
+void TIniFile::UpdateFile() {
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(fileName_).c_str());
+}
+
+}  // namespace tandrel
