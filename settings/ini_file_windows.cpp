@@ -62,6 +62,14 @@ void CreateUtf16FileIfMissing(const std::wstring& path) {
   }
 }
 
+// Windows refuses to write a read-only file; say so before the profile function runs, so
+// that the same holds where the file system would let an administrator through.
+bool IsReadOnlyFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 std::u16string TIniFile::ReadString(const std::u16string& section, const std::u16string& key,
@@ -77,7 +85,8 @@ void TIniFile::WriteString(const std::u16string& section, const std::u16string& 
                            const std::u16string& value) {
   const std::wstring path = Wide(fileName_);
   CreateUtf16FileIfMissing(path);
-  if (!WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(),
+  if (IsReadOnlyFile(path) ||
+      !WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(),
                                   Wide(ValueUpToLineBreak(value)).c_str(), path.c_str())) {
     throw EIniFileException(u"Unable to write to " + fileName_);
   }
