@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/exceptions.h"
+#include "platform/posix_file.h"
 #include "platform/unicode.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
@@ -26,27 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kPermissionBits = 07777;
-
-// An open file descriptor, closed when the object goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const noexcept { return fd_; }
-  bool IsOpen() const noexcept { return fd_ >= 0; }
-  // Closes at once and tells whether that succeeded: a delayed write error shows here.
-  bool Close() noexcept { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 // A file that is removed when the object goes, unless it was kept.
 class TemporaryFile {
@@ -73,34 +53,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return std::nullopt;
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
-    if (count == 0) {
-      return bytes;
-    }
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(count));
+  if (!ReadToEnd(file.Get(), bytes)) {
+    return std::nullopt;
   }
-}
-
-bool WriteWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
+  return bytes;
 }
 
 // The file a path names once symbolic links are followed, so that a write replaces the
@@ -159,7 +115,7 @@ bool ReplaceFile(const fs::path& target, const fs::path& folder, std::string_vie
   if (keepMode && ::fchmod(file.Get(), *keepMode) != 0) {
     return false;
   }
-  if (!WriteWhole(file.Get(), bytes) || ::fsync(file.Get()) != 0 || !file.Close()) {
+  if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0 || !file.Close()) {
     return false;
   }
   if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
