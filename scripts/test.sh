@@ -7,6 +7,9 @@ cd "$root"
 
 scripts/setup.sh
 
+echo "== Source format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 echo "== Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native
