@@ -1,0 +1,86 @@
+// The native main window "Lage printerfil": it builds the controls, lays them out for the
+// monitor's density and turns their events into calls of the handlers of TTandrelForm.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/controls_windows.h"
+#include "ui/file_dialog_windows.h"
+#include "ui/form_view.h"
+#include "ui/tandrel_form.h"
+#include "ui/win32_support_windows.h"
+
+namespace tandrel::win32 {
+
+class TApplication;
+
+class MainWindow final : public FormView {
+ public:
+  // Builds the window and all its controls, invisible. appWindow gives it the taskbar
+  // button explicitly.
+  MainWindow(TApplication& application, HINSTANCE instance, bool appWindow);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND Handle() const noexcept { return window_.get(); }
+  TTandrelForm& Form() noexcept { return form_; }
+
+  // Shows the window for the first time in the show state of the start request: maximised,
+  // minimised without activation, or else normal and centred on the screen.
+  void Show(int showState);
+
+  // The dialog keys (Tab, Shift+Tab, Enter, Escape) for the window; true when the message
+  // has been handled and must not be dispatched again.
+  bool TranslateDialogKey(MSG& message);
+
+  // FormView
+  std::u16string FieldText(PathField field) const override;
+  void SetFieldText(PathField field, const std::u16string& text) override;
+  std::optional<std::u16string> ExecuteOpenDialog(const std::u16string& initialDir) override;
+  std::optional<std::u16string> ExecuteSaveDialog(const std::u16string& initialDir) override;
+  void SetCursor(TCursor cursor) override;
+  void ShowMessage(const std::u16string& text) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(WORD id, WORD code);
+  // Makes the button with this id the one that Enter presses, and shows it with the default
+  // frame.
+  void ShowDefaultButton(int id);
+
+  void CreateControls();
+  // Font, pictures and the place of every control for the density dpi.
+  void ApplyDpi(UINT dpi);
+  // The panel along the bottom edge, as wide as the client area.
+  void PlaceBottomPanel();
+  HWND Control(int id) const noexcept;
+  HWND Field(PathField field) const noexcept;
+  // The outer size of the window for the client area of the design at dpi.
+  SIZE WindowSizeFor(UINT dpi) const;
+
+  TApplication& application_;
+  HINSTANCE instance_;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  UniqueIcon largeIcon_;
+  UniqueIcon smallIcon_;
+  RegisteredClass windowClass_;
+  ControlClasses controlClasses_;
+  UniqueFont font_;
+  UniqueImageList browsePicture_;
+  UniqueImageList okPicture_;
+  UniqueImageList closePicture_;
+  FileDialog openDialog_{FileDialogKind::Open};
+  FileDialog saveDialog_{FileDialogKind::Save};
+  TTandrelForm form_;
+  // The button that Enter presses (a control id): the focused button, else "Generer".
+  int defaultButton_ = IDOK;
+  // The control that gets the focus when the window is activated again.
+  HWND focusOnActivate_ = nullptr;
+  UniqueWindow window_;
+};
+
+}  // namespace tandrel::win32

@@ -1,0 +1,73 @@
+#include "ui/tandrel_form.h"
+
+#include <utility>
+
+#include "generation/generation_run.h"
+#include "generation/placeholder_lookup.h"
+#include "platform/exceptions.h"
+#include "platform/file_paths.h"
+
+namespace tandrel {
+
+namespace {
+
+const std::u16string kProgramSection = u"Program";
+
+}  // namespace
+
+TTandrelForm::TTandrelForm(FormView& view, std::u16string executablePath)
+    : view_(view), executablePath_(std::move(executablePath)) {}
+
+void TTandrelForm::FormCreate() {
+  Ini = std::make_unique<TIniFile>(ChangeFileExt(executablePath_, u".ini"));
+  view_.SetFieldText(PathField::Mal, Ini->ReadString(kProgramSection, u"Mal", u""));
+  view_.SetFieldText(PathField::Xml, Ini->ReadString(kProgramSection, u"Xml", u""));
+  view_.SetFieldText(PathField::Printer, Ini->ReadString(kProgramSection, u"Printer", u""));
+}
+
+std::u16string TTandrelForm::DataFolder() const {
+  return ExtractFilePath(executablePath_) + u"Data";
+}
+
+void TTandrelForm::MalButtonClick() {
+  if (auto fileName = view_.ExecuteOpenDialog(DataFolder())) {
+    view_.SetFieldText(PathField::Mal, *fileName);
+  }
+}
+
+void TTandrelForm::XmlButtonClick() {
+  if (auto fileName = view_.ExecuteOpenDialog(DataFolder())) {
+    view_.SetFieldText(PathField::Xml, *fileName);
+  }
+}
+
+void TTandrelForm::PrinterButtonClick() {
+  if (auto fileName = view_.ExecuteSaveDialog(DataFolder())) {
+    view_.SetFieldText(PathField::Printer, *fileName);
+  }
+}
+
+void TTandrelForm::GenererBtnClick() {
+  const GenerationPaths paths{view_.FieldText(PathField::Mal), view_.FieldText(PathField::Xml),
+                              view_.FieldText(PathField::Printer)};
+  GenerationRun(paths, Settings(), view_);
+}
+
+void TTandrelForm::LesFil(const std::u16string& Navn, std::u16string& Innhold) const {
+  tandrel::LesFil(Navn, Innhold);
+}
+
+std::u16string TTandrelForm::XmlVar(const std::u16string& XmlInnhold,
+                                    const std::u16string& Variabel) const {
+  return tandrel::XmlVar(XmlInnhold, Variabel, Settings());
+}
+
+TIniFile& TTandrelForm::Settings() const {
+  // FormCreate runs before any other handler; without it there is no settings file to use.
+  if (!Ini) {
+    throw Exception(u"The settings file has not been opened");
+  }
+  return *Ini;
+}
+
+}  // namespace tandrel

@@ -1,0 +1,47 @@
+// The main window's behaviour: its creation handler, the three browse handlers and the
+// "Generer" handler, working on the window only through FormView.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "settings/ini_file.h"
+#include "ui/form_view.h"
+
+namespace tandrel {
+
+class TTandrelForm {
+ public:
+  // executablePath is the running program's full path; the settings file and the "Data"
+  // folder are found beside it.
+  TTandrelForm(FormView& view, std::u16string executablePath);
+
+  // Creates the settings object for the file beside the executable and fills the three
+  // fields from its section "Program" (an empty text for a missing key).
+  void FormCreate();
+
+  // Browse handlers: the dialog opens in the "Data" folder beside the executable; a
+  // confirmed path replaces the field's text, a cancelled dialog leaves it alone.
+  void MalButtonClick();
+  void XmlButtonClick();
+  void PrinterButtonClick();
+
+  // The generation run with the three field texts as they stand now.
+  void GenererBtnClick();
+
+  void LesFil(const std::u16string& Navn, std::u16string& Innhold) const;
+  std::u16string XmlVar(const std::u16string& XmlInnhold, const std::u16string& Variabel) const;
+
+  // The folder the browse dialogs open in: the executable's folder followed by "Data".
+  std::u16string DataFolder() const;
+
+ private:
+  TIniFile& Settings() const;
+
+  FormView& view_;
+  std::u16string executablePath_;
+  // The settings object, created by FormCreate and kept for the life of the window.
+  std::unique_ptr<TIniFile> Ini;
+};
+
+}  // namespace tandrel
