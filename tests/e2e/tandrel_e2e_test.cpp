@@ -152,6 +152,11 @@ TEST_F(Tandrel, EnterInAFieldRunsGenerationShowsMessageAndStoresThePaths) {
   EXPECT_EQ(Text(main.xml), L"");
   EXPECT_EQ(Text(main.printer), L"");
 
+  // The window away from the middle of the screen: the message is still centred in the
+  // work area, not over the window.
+  SetWindowPos(main.window, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitFor([&] { return RectIn(main.window, HWND_DESKTOP).left == 20; }));
+
   FillFields(main, paths);
   PressKey(main.printer, VK_RETURN);
 
@@ -163,6 +168,12 @@ TEST_F(Tandrel, EnterInAFieldRunsGenerationShowsMessageAndStoresThePaths) {
   EXPECT_EQ(content.buttons, std::vector<std::wstring>{L"OK"});
   EXPECT_TRUE(content.icons.empty()) << "the message shows an icon";
   EXPECT_FALSE(IsWindowEnabled(main.window)) << "the main window takes input meanwhile";
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(main.window, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT box = RectIn(dialog, HWND_DESKTOP);
+  EXPECT_NEAR(box.left + box.right, monitor.rcWork.left + monitor.rcWork.right, 2);
+  EXPECT_NEAR(box.top + box.bottom, monitor.rcWork.top + monitor.rcWork.bottom, 2);
   // The printer file is complete before the message appears.
   EXPECT_EQ(Read(paths.printer), kPrinted);
 
