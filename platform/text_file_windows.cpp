@@ -7,29 +7,11 @@
 #include "platform/text_file.h"
 #include "platform/text_file_internal.h"
 #include "platform/unicode.h"
+#include "platform/windows_file_handle.h"
 
 namespace tandrel {
 
 namespace {
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) != FALSE;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -47,7 +29,7 @@ std::u16string ReadAllText(const std::u16string& path) {
   // Others may read the file meanwhile, but not write it.
   FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) {
+  if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
   }
   std::string bytes;
@@ -77,7 +59,7 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   // No sharing: no other program can open the file until it is closed.
   FileHandle file(CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) {
+  if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, GetLastError()));
   }
   const std::string bytes = Utf16ToUtf8(text);

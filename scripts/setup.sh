@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev locales
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth xdotool x11-apps imagemagick
+  wine wine64 fonts-wine xvfb xauth xdotool x11-apps imagemagick
   python3 python3-pefile
 )
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "platform/windows_file_handle.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
 
@@ -20,25 +21,6 @@ std::wstring Wide(const std::u16string& text) {
   return std::wstring(text.begin(), text.end());
 }
 
-// A handle of the kernel, closed when the object goes.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) noexcept : handle_(handle) {}
-  ~Handle() {
-    if (IsValid()) {
-      CloseHandle(handle_);
-    }
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  HANDLE Get() const noexcept { return handle_; }
-  bool IsValid() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-
- private:
-  HANDLE handle_;
-};
-
 // The profile functions write a file in the ANSI code page unless it starts with the
 // UTF-16 mark, and the code page cannot hold every letter of a path. So a settings file
 // that does not exist yet is created holding just the mark; an existing file is never
@@ -47,9 +29,9 @@ class Handle {
 void CreateUtf16FileIfMissing(const std::wstring& path) {
   bool written = false;
   {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
       return;
     }
     static constexpr char kMark[] = {'\xFF', '\xFE'};

@@ -44,6 +44,10 @@ struct CreationCase {
   std::u16string mal, xml, printer;
 };
 
+void PrintTo(const CreationCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FormCreateTest : public FormTest, public testing::WithParamInterface<CreationCase> {};
 
 TEST_P(FormCreateTest, FillsTheFieldsFromTheSettingsFile) {
@@ -83,6 +87,10 @@ struct BrowseCase {
   Dialog dialog;
   PathField field;
 };
+
+void PrintTo(const BrowseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrowseTest : public FormTest, public testing::WithParamInterface<BrowseCase> {
  protected:
@@ -142,6 +150,10 @@ struct DataFolderCase {
   std::u16string executable;
   std::u16string dataFolder;
 };
+
+void PrintTo(const DataFolderCase& c, std::ostream* os) {
+  *os << Utf16ToUtf8(c.executable);
+}
 
 class DataFolderTest : public testing::TestWithParam<DataFolderCase> {};
 
@@ -278,6 +290,10 @@ struct GuardCase {
   std::function<void()> handler;
   std::optional<std::u16string> shown;  // nothing: no error box
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GuardTest : public testing::TestWithParam<GuardCase> {};
 
