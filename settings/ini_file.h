@@ -31,8 +31,8 @@ class TIniFile {
   std::u16string fileName_;
 };
 
-// The settings file of the running program: its executable's path with the extension
-// ".ini".
-std::u16string SettingsFilePath();
+// The settings file of a program: its executable's full path with the extension of the last
+// component replaced by ".ini".
+std::u16string SettingsFilePath(const std::u16string& executablePath);
 
 }  // namespace tandrel

@@ -8,8 +8,8 @@ namespace tandrel {
 
 TIniFile::TIniFile(std::u16string fileName) : fileName_(std::move(fileName)) {}
 
-std::u16string SettingsFilePath() {
-  return ChangeFileExt(ParamStr0(), u".ini");
+std::u16string SettingsFilePath(const std::u16string& executablePath) {
+  return ChangeFileExt(executablePath, u".ini");
 }
 
 }  // namespace tandrel

@@ -19,7 +19,7 @@ TTandrelForm::TTandrelForm(FormView& view, std::u16string executablePath)
     : view_(view), executablePath_(std::move(executablePath)) {}
 
 void TTandrelForm::FormCreate() {
-  Ini = std::make_unique<TIniFile>(ChangeFileExt(executablePath_, u".ini"));
+  Ini = std::make_unique<TIniFile>(SettingsFilePath(executablePath_));
   view_.SetFieldText(PathField::Mal, Ini->ReadString(kProgramSection, u"Mal", u""));
   view_.SetFieldText(PathField::Xml, Ini->ReadString(kProgramSection, u"Xml", u""));
   view_.SetFieldText(PathField::Printer, Ini->ReadString(kProgramSection, u"Printer", u""));

@@ -12,7 +12,7 @@ TEST(SettingsFilePath, IsTheExecutableWithTheExtensionIni) {
   const std::u16string executable = ParamStr0();
   const std::u16string folder = ExtractFilePath(executable);
   ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(SettingsFilePath(), folder + u"settings-tests.ini");
+  EXPECT_EQ(SettingsFilePath(executable), folder + u"settings-tests.ini");
 }
 
 }  // namespace
