@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
@@ -38,19 +40,24 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
       (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, EACCES));
   }
+  // Converted before the file is opened, so that running out of memory here leaves an
+  // existing printer file as it was.
+  const std::string bytes = Utf16ToUtf8(text);
   FileDescriptor file(open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, static_cast<unsigned long>(errno)));
   }
-  const std::string bytes = Utf16ToUtf8(text);
   bool written = WriteAll(file.Get(), bytes);
   struct stat opened {};
   const bool regular = fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode);
   written = file.Close() && written;
   if (!written) {
-    // A cut-off printer file must never reach a printer.
+    // A cut-off printer file must never reach a printer. Through a link, the file it points
+    // to is the one removed.
     if (regular) {
-      unlink(native.c_str());
+      std::unique_ptr<char, decltype(&std::free)> target(realpath(native.c_str(), nullptr),
+                                                         &std::free);
+      unlink(target ? target.get() : native.c_str());
     }
     throw EWriteError(u"Stream write error");
   }

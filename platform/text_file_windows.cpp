@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
@@ -18,6 +19,24 @@ const wchar_t* Wide(const std::u16string& text) {
 }
 
 constexpr DWORD kChunk = 1u << 20;
+
+// The path of the file the handle has open, links followed; empty when it cannot be had.
+std::wstring FinalPath(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) {
+      return {};
+    }
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -56,13 +75,15 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, ERROR_ACCESS_DENIED));
   }
+  // Converted before the file is opened, so that running out of memory here leaves an
+  // existing printer file as it was.
+  const std::string bytes = Utf16ToUtf8(text);
   // No sharing: no other program can open the file until it is closed.
   FileHandle file(CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, GetLastError()));
   }
-  const std::string bytes = Utf16ToUtf8(text);
   std::size_t done = 0;
   bool written = true;
   while (done < bytes.size()) {
@@ -74,10 +95,12 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
     }
     done += put;
   }
+  // A cut-off printer file must never reach a printer. Through a link, the file it points
+  // to is the one removed: its final path is taken while the file is still open.
+  const std::wstring finalPath = written ? std::wstring() : FinalPath(file.Get());
   written = file.Close() && written;
   if (!written) {
-    // A cut-off printer file must never reach a printer.
-    DeleteFileW(Wide(path));
+    DeleteFileW(finalPath.empty() ? Wide(path) : finalPath.c_str());
     throw EWriteError(u"Stream write error");
   }
 }

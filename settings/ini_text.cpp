@@ -209,10 +209,7 @@ std::optional<std::u16string> IniDocument::Find(std::u16string_view section,
 
 std::u16string IniDocument::Read(std::u16string_view section, std::u16string_view key,
                                  std::u16string_view defaultValue) const {
-  std::optional<std::u16string> found;
-  if (!key.empty()) {
-    found = Find(section, key);
-  }
+  const std::optional<std::u16string> found = Find(section, key);
   std::u16string_view value = found ? std::u16string_view(*found) : defaultValue;
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
       value.back() == value.front()) {

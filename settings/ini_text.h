@@ -37,7 +37,8 @@ class IniDocument {
   std::optional<std::u16string> Find(std::u16string_view section, std::u16string_view key) const;
 
   // What a read of the key gives: the found value without one pair of matching quotes
-  // around it, else the default; cut to 2047 characters. An empty key gives the default.
+  // around it, else the default; cut to 2047 characters. An empty key finds a line with
+  // nothing before its equals sign.
   std::u16string Read(std::u16string_view section, std::u16string_view key,
                       std::u16string_view defaultValue) const;
 

@@ -46,5 +46,16 @@ code=$?
 check "wrong usage exits 2" '[ $code -eq 2 ]'
 check "wrong usage shows how to use it" 'grep -q "Bruk: tandrel-cli" err.txt'
 
+# Without --ini: the desktop program's Tandrel.ini in the command line's own folder.
+mkdir installert
+cp "${cli[${#cli[@]}-1]}" installert/
+printf '[Variabler]\r\nHylle=B-12\r\n' >installert/Tandrel.ini
+printf '[Hylle]' >hylle.txt
+installed=("${cli[@]:0:${#cli[@]}-1}" "installert/$(basename "${cli[${#cli[@]}-1]}")")
+"${installed[@]}" --quiet --mal hylle.txt --xml ordre.xml --printer hylle.prn >out.txt 2>err.txt
+code=$?
+check "default settings file beside the program" '[ $code -eq 0 ] && [ "$(cat hylle.prn)" = "B-12" ]'
+check "quiet prints nothing" '[ ! -s out.txt ]'
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -111,9 +111,5 @@ TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {
   EXPECT_EQ(version.out, u"tandrel-cli 1.0.0.0\n");
 }
 
-TEST(CommandLine, ReadsTheDesktopProgramsSettingsFileInItsOwnFolder) {
-  EXPECT_EQ(DefaultSettingsFile(), ExtractFilePath(ParamStr0()) + u"Tandrel.ini");
-}
-
 }  // namespace
 }  // namespace tandrel

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -13,13 +14,11 @@
 namespace tandrel {
 namespace {
 
-// A disk that takes fewer bytes than the run writes: a child process whose file size
-// limit is 4 KiB writes 64 KiB. The cut-off file must be gone and the write reported.
-TEST(WriteAllText, RemovesAFileThatCouldNotBeWrittenWhole) {
-  test::TempDir dir;
-  const std::u16string path = dir.File(u"ut.prn");
+// A disk that takes fewer bytes than the run writes: a child process whose file size limit
+// is 4 KiB writes 64 KiB to the path. Gives the child's exit code: 0 for "Stream write
+// error", 3 for another message, 4 for another failure, 5 for no failure.
+int WriteWithFullDisk(const std::u16string& path) {
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
@@ -34,10 +33,28 @@ TEST(WriteAllText, RemovesAFileThatCouldNotBeWrittenWhole) {
     _exit(5);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: wrong message, 4: wrong failure, 5: no failure";
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+TEST(WriteAllText, RemovesAFileThatCouldNotBeWrittenWhole) {
+  test::TempDir dir;
+  const std::u16string path = dir.File(u"ut.prn");
+  test::WriteBytes(path, "forrige etikett");
+  EXPECT_EQ(WriteWithFullDisk(path), 0);
   EXPECT_FALSE(test::Exists(path));
+}
+
+TEST(WriteAllText, RemovesTheFileALinkPointsToWhenItCouldNotBeWrittenWhole) {
+  test::TempDir dir;
+  const std::u16string target = dir.File(u"ekte.prn");
+  const std::u16string link = dir.File(u"lenke.prn");
+  test::WriteBytes(target, "forrige etikett");
+  std::filesystem::create_symlink(test::ToFsPath(target), test::ToFsPath(link));
+  EXPECT_EQ(WriteWithFullDisk(link), 0);
+  EXPECT_FALSE(test::Exists(target));
 }
 
 }  // namespace

@@ -182,6 +182,35 @@ TEST(WriteAllText, RefusesAFolderOrAReadOnlyFileWithTheCreateMessage) {
   EXPECT_EQ(ReadBytes(readOnly), "gammel");
 }
 
+#ifdef _WIN32
+// Another program has the file open: reading refuses a file open for writing, writing
+// refuses a file open at all.
+TEST(FileSharing, RefusesFilesOtherProgramsHoldWithTheSystemsReason) {
+  TempDir dir;
+  const std::u16string path = dir.File(u"delt.txt");
+  WriteBytes(path, "innhold");
+  const std::u16string reason = SysErrorMessage(ERROR_SHARING_VIOLATION);
+  {
+    const HANDLE writer =
+        CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ExpectFailure<EInOutError>(
+        path, u"Cannot open file \"" + ExpandFileName(path) + u"\". " + reason, false);
+    CloseHandle(writer);
+  }
+  const HANDLE reader =
+      CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAllText(path), u"innhold");
+  ExpectFailure<EInOutError>(
+      path, u"Cannot create file \"" + ExpandFileName(path) + u"\". " + reason, true);
+  CloseHandle(reader);
+  EXPECT_EQ(ReadBytes(path), "innhold");
+}
+#endif
+
 TEST(WriteAllText, WritesARelativePathInTheCurrentFolder) {
   TempDir dir;
   const auto previous = std::filesystem::current_path();

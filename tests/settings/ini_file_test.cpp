@@ -57,6 +57,10 @@ const std::string kPrograms = "[Program]\r\nMal=mal.txt\r\nXml=data.xml\r\n";
 const Case kCases[] = {
     // Reading
     {"PlainValue", kPrograms, {}, {{u"Program", u"Xml", u"data.xml"}}},
+    {"EmptyKeyFindsALineWithoutName",
+     "[Variabler]\r\n=uten navn\r\n",
+     {},
+     {{u"Variabler", u"", u"uten navn"}, {u"Program", u"", kDefault}}},
     {"SectionAndKeyIgnoreLetterCase",
      "[program]\r\nMAL=a\r\n",
      {},

@@ -182,7 +182,6 @@ const ReadCase kReadCases[] = {
     {"NonAsciiNamesIgnoreLetterCase", "[VARIABLER\xC3\x98]\r\nKUNDE\xC3\x98=x\r\n",
      u"variabler\u00F8", u"kunde\u00F8", u"x"},
     {"CommentIsNoKeyEvenByItsName", "[Program]\r\n;Mal=x\r\n", u"Program", u";Mal", u"<default>"},
-    {"EmptyKeyGivesDefault", "[Program]\r\n=empty name\r\n", u"Program", u"", u"<default>"},
     {"QuotedValueOf2047CharactersComesBackWhole",
      "[Program]\r\nMal=\"" + Ascii(Pattern(2047)) + "\"\r\n", u"Program", u"Mal", Pattern(2047)},
 };
