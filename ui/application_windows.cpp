@@ -55,8 +55,14 @@ int TApplication::Run() {
 }
 
 void TApplication::ShowError(const std::u16string& text) const {
-  ::MessageBoxW(::GetActiveWindow(), ToWide(text).c_str(), ToWide(title_).c_str(),
-                MB_OK | MB_ICONERROR);
+  // Owned by the active window, so that the tool's windows are disabled while it is up and
+  // it gets no taskbar button of its own; the main window when none of ours is active (a
+  // failure at start-up, or the user switched away during a run).
+  HWND owner = ::GetActiveWindow();
+  if (owner == nullptr && mainForm_) {
+    owner = mainForm_->Handle();
+  }
+  ::MessageBoxW(owner, ToWide(text).c_str(), ToWide(title_).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace tandrel::win32

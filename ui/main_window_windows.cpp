@@ -241,7 +241,7 @@ SIZE MainWindow::WindowSizeFor(UINT dpi) const {
 }
 
 void MainWindow::Show(int showState) {
-  // The normal placement: the design's size, centred in the primary monitor's work area.
+  // The normal placement: the design's size, centred on the primary screen.
   // Moving there may change the density, and with it the size, so centre once more then.
   for (int pass = 0; pass < 2; ++pass) {
     const UINT dpiBefore = dpi_;
@@ -249,10 +249,10 @@ void MainWindow::Show(int showState) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
+    const RECT& screen = monitor.rcMonitor;
     const SIZE size = WindowSizeFor(dpi_);
-    ::SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - size.cx) / 2,
-                   work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy,
+    ::SetWindowPos(Handle(), nullptr, screen.left + (screen.right - screen.left - size.cx) / 2,
+                   screen.top + (screen.bottom - screen.top - size.cy) / 2, size.cx, size.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     if (dpi_ == dpiBefore) {
       break;
