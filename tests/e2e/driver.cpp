@@ -277,10 +277,26 @@ void Click(HWND button) {
   PostMessageW(button, BM_CLICK, 0, 0);
 }
 
+void ClickWithMouse(HWND control) {
+  RECT client{};
+  GetClientRect(control, &client);
+  const LPARAM middle =
+      MAKELPARAM((client.right - client.left) / 2, (client.bottom - client.top) / 2);
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+  PostMessageW(control, WM_LBUTTONUP, 0, middle);
+}
+
 void PressKey(HWND window, WORD virtualKey) {
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC)) << 16;
   PostMessageW(window, WM_KEYDOWN, virtualKey, scan | 1);
   PostMessageW(window, WM_KEYUP, virtualKey, scan | 1 | (LPARAM{3} << 30));
+}
+
+void PressAltF4(HWND window) {
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC)) << 16;
+  const LPARAM altDown = LPARAM{1} << 29;
+  PostMessageW(window, WM_SYSKEYDOWN, VK_F4, altDown | scan | 1);
+  PostMessageW(window, WM_SYSKEYUP, VK_F4, altDown | scan | 1 | (LPARAM{3} << 30));
 }
 
 HWND FocusIn(HWND window) {
@@ -290,6 +306,47 @@ HWND FocusIn(HWND window) {
     return nullptr;
   }
   return info.hwndFocus;
+}
+
+void SetSelection(HWND edit, DWORD first, DWORD end) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(edit, EM_SETSEL, first, static_cast<LPARAM>(end), SMTO_ABORTIFHUNG,
+                      kSendTimeoutMs, &ignored);
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+  // The result packs both positions into its two words, which holds for the short texts of
+  // the tests; the pointer parameters would not cross the process boundary.
+  DWORD_PTR packed = 0;
+  SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &packed);
+  return {LOWORD(packed), HIWORD(packed)};
+}
+
+HWND WaitForDialogOwnedBy(DWORD processId, HWND owner, std::chrono::milliseconds timeout) {
+  struct Search {
+    DWORD processId;
+    HWND owner;
+    HWND found;
+  } search{processId, owner, nullptr};
+  WaitFor(
+      [&] {
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+              auto* s = reinterpret_cast<Search*>(param);
+              DWORD process = 0;
+              GetWindowThreadProcessId(window, &process);
+              if (process != s->processId || !IsWindowVisible(window) ||
+                  GetWindow(window, GW_OWNER) != s->owner || ClassName(window) != L"#32770") {
+                return TRUE;
+              }
+              s->found = window;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeout);
+  return search.found;
 }
 
 DialogContent ReadDialog(HWND dialog) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tandrel::e2e {
@@ -84,10 +85,23 @@ HWND FindControl(HWND parent, const std::wstring& className, const std::wstring&
 
 // Posts a button click; returns at once, also when the click opens a modal dialog.
 void Click(HWND button);
+// Posts a left mouse click (button down and up) at the middle of the control, as the mouse
+// would send it; returns at once.
+void ClickWithMouse(HWND control);
 // Posts a key press (down and up) to the window, as the keyboard would send it.
 void PressKey(HWND window, WORD virtualKey);
+// Posts Alt+F4 to the window, as the keyboard sends it: a system key with Alt held.
+void PressAltF4(HWND window);
 // The window that has the keyboard focus in the thread of `window`; nullptr when none.
 HWND FocusIn(HWND window);
+// Sets the selection of an edit control (EM_SETSEL).
+void SetSelection(HWND edit, DWORD first, DWORD end);
+// The selection of an edit control: first selected character and the one after the last
+// (texts of fewer than 65536 characters).
+std::pair<DWORD, DWORD> Selection(HWND edit);
+// A visible dialog window (class #32770) of the process owned by `owner`; nullptr when none
+// appeared within the timeout.
+HWND WaitForDialogOwnedBy(DWORD processId, HWND owner, std::chrono::milliseconds timeout = kWait);
 
 // What a dialog (message box or task dialog) shows.
 struct DialogContent {

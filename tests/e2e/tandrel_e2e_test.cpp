@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -27,6 +28,12 @@ const std::wstring kSuccess = L"Printerfil generert!";
 fs::path& TandrelExe() {
   static fs::path exe;
   return exe;
+}
+
+// The display density the run was started for; 0 when any will do.
+int& ExpectedDpi() {
+  static int dpi = 0;
+  return dpi;
 }
 
 // The main window and the controls the tests work.
@@ -118,10 +125,90 @@ void OpenMainWindow(const TandrelProcess& tandrel, MainWindow* main) {
   ASSERT_NE(main->avslutt, nullptr) << "no button \"Avslutt\"";
 }
 
+// The selection that covers the whole text.
+std::pair<DWORD, DWORD> Whole(const std::wstring& text) {
+  return {0, static_cast<DWORD>(text.size())};
+}
+
 void FillFields(const MainWindow& main, const Paths& paths) {
   SetText(main.mal, paths.mal.wstring());
   SetText(main.xml, paths.xml.wstring());
   SetText(main.printer, paths.printer.wstring());
+}
+
+// The browse button to the right of a field: the window's child beside the field's right
+// edge whose middle lies within the field's height. nullptr when there is none.
+HWND BrowseButtonOf(const MainWindow& main, HWND field) {
+  const RECT f = RectIn(field, main.window);
+  for (HWND child : Descendants(main.window)) {
+    if (GetParent(child) != main.window || !IsWindowVisible(child)) {
+      continue;
+    }
+    const RECT r = RectIn(child, main.window);
+    const LONG middle = (r.top + r.bottom) / 2;
+    if (r.left >= f.right && r.left - f.right < 20 && middle >= f.top && middle < f.bottom) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// Waits until the main window's thread takes posted input again, so that a handler that
+// was running has returned: a Tab posted to the focused control moves the focus on.
+void AwaitInput(const MainWindow& main) {
+  const HWND before = FocusIn(main.window);
+  PressKey(before != nullptr ? before : main.window, VK_TAB);
+  ASSERT_TRUE(WaitFor([&] {
+    const HWND now = FocusIn(main.window);
+    return now != nullptr && now != before;
+  })) << "the window takes no input";
+}
+
+// The file-name box of a file dialog: the edit of the combo box cmb13 or the edit edt1.
+HWND FileNameBox(HWND dialog) {
+  for (HWND child : Descendants(dialog)) {
+    if (!IsWindowVisible(child)) {
+      continue;
+    }
+    const int id = GetDlgCtrlID(child);
+    if (id == 0x480 && ClassName(child) == L"Edit") {
+      return child;
+    }
+    if (id == 0x47C) {
+      if (const HWND edit = FindWindowExW(child, nullptr, L"Edit", nullptr)) {
+        return edit;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// A mouse click on the browse button of a field, and the file dialog it opens.
+void OpenBrowseDialog(const TandrelProcess& tandrel, const MainWindow& main, HWND field,
+                      HWND* dialog, HWND* nameBox) {
+  const HWND button = BrowseButtonOf(main, field);
+  ASSERT_NE(button, nullptr) << "no browse button beside the field";
+  ClickWithMouse(button);
+  *dialog = WaitForDialogOwnedBy(tandrel.Id(), main.window);
+  ASSERT_NE(*dialog, nullptr) << "the click opens no file dialog";
+  EXPECT_FALSE(IsWindowEnabled(main.window)) << "the main window takes input meanwhile";
+  *nameBox = FileNameBox(*dialog);
+  ASSERT_NE(*nameBox, nullptr) << "no file-name box in the dialog";
+}
+
+// Closes a file dialog by a command (IDOK confirms, IDCANCEL cancels) or, with
+// SC_CLOSE, by its close box; waits until the window has handled the outcome.
+void CloseFileDialog(const MainWindow& main, HWND dialog, UINT how) {
+  if (how == SC_CLOSE) {
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(how, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, static_cast<int>(how))));
+  }
+  ASSERT_TRUE(WaitFor([&] { return IsWindow(dialog) == FALSE; }))
+      << "the file dialog stays open (with a question?)";
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(main.window) != FALSE; }));
+  ASSERT_NO_FATAL_FAILURE(AwaitInput(main));
 }
 
 // Waits for the dialog captioned with the application title.
@@ -250,10 +337,9 @@ void CloseMainWindow(const MainWindow& main, CloseBy how) {
       PostMessageW(main.window, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
     case CloseBy::AltF4: {
-      // The keyboard sends Alt+F4 to the window with the focus, as a system key.
+      // The keyboard sends Alt+F4 to the window with the focus.
       const HWND focus = FocusIn(main.window);
-      const LPARAM altDown = LPARAM{1} << 29;
-      PostMessageW(focus != nullptr ? focus : main.window, WM_SYSKEYDOWN, VK_F4, altDown | 1);
+      PressAltF4(focus != nullptr ? focus : main.window);
       break;
     }
   }
@@ -292,10 +378,7 @@ TEST_F(Tandrel, FieldsComeFromTheSettingsFileAndClosingStoresNothing) {
     // The first field has the focus, with its whole text selected.
     EXPECT_TRUE(WaitFor([&] { return FocusIn(main.window) == main.mal; }))
         << "the focus is not in Mal";
-    DWORD_PTR selection = 0;
-    SendMessageTimeoutW(main.mal, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selection);
-    EXPECT_EQ(LOWORD(selection), 0);
-    EXPECT_EQ(HIWORD(selection), c.mal.size());
+    EXPECT_EQ(Selection(main.mal), Whole(c.mal));
 
     // A path typed after start is not stored by closing.
     SetText(main.xml, L"C:\\ny\\sti.xml");
@@ -336,41 +419,79 @@ TEST_F(Tandrel, ShowStateOfTheStartIsHonoured) {
       EXPECT_NEAR(window.top + window.bottom, screenHeight, 2);
     }
     if (c.maximised) {
-      // The bottom strip follows the window's width and bottom edge; the buttons keep their
-      // distance from its left edge.
       RECT client{};
       GetClientRect(main.window, &client);
+      if (client.right == 381 && client.bottom == 163) {
+        // Without a window manager Wine marks the window maximised but leaves its size:
+        // give it the size a maximise would.
+        SetWindowPos(main.window, nullptr, 0, 0, 1024, 768, SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(main.window, &client);
+      }
+      ASSERT_GT(client.right, 381) << "the maximised window keeps the design's width";
+      ASSERT_GT(client.bottom, 163) << "the maximised window keeps the design's height";
+      // The bottom strip follows the window's width and bottom edge; the buttons keep their
+      // distance from its left edge and the other controls their places.
       const HWND panel = GetParent(main.generer);
-      const RECT strip = RectIn(panel, main.window);
-      EXPECT_EQ(strip.left, 0);
-      EXPECT_EQ(strip.right, client.right);
-      EXPECT_EQ(strip.bottom, client.bottom);
-      EXPECT_EQ(RectIn(main.generer, panel).left, 8);
-      EXPECT_EQ(RectIn(main.avslutt, panel).left, 299);
-      EXPECT_EQ(RectIn(main.mal, main.window).left, 58);
-      EXPECT_EQ(RectIn(main.mal, main.window).top, 16);
+      EXPECT_TRUE(WaitFor([&] {
+        const RECT strip = RectIn(panel, main.window);
+        return strip.left == 0 && strip.right == client.right && strip.bottom == client.bottom &&
+               strip.bottom - strip.top == 41;
+      })) << "the bottom strip does not span the bottom edge";
+      struct Place {
+        const char* name;
+        HWND control;
+        HWND parent;
+        RECT rect;
+      };
+      const Place places[] = {
+          {"GenererBtn", main.generer, panel, {8, 8, 83, 33}},
+          {"AvsluttBtn", main.avslutt, panel, {299, 8, 374, 33}},
+          {"Mal", main.mal, main.window, {58, 16, 345, 37}},
+          {"Xml", main.xml, main.window, {58, 48, 345, 69}},
+          {"Printer", main.printer, main.window, {58, 80, 345, 101}},
+          {"MalButton", BrowseButtonOf(main, main.mal), main.window, {352, 16, 375, 38}},
+      };
+      for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const RECT r = RectIn(place.control, place.parent);
+        EXPECT_EQ(r.left, place.rect.left);
+        EXPECT_EQ(r.top, place.rect.top);
+        EXPECT_EQ(r.right, place.rect.right);
+        EXPECT_EQ(r.bottom, place.rect.bottom);
+      }
     }
     PostMessageW(main.window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(tandrel.WaitForExit(), DWORD{0});
   }
 }
 
-TEST_F(Tandrel, WindowLayoutAt96DotsPerInch) {
+// The layout of the design at 96 dots per inch, scaled to the display's density (a
+// second CTest entry runs this test in a Wine prefix set to 144).
+TEST_F(Tandrel, WindowLayoutFollowsTheDensityOfTheDisplay) {
+  int dpi = 0;
   {
     const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
-    if (dpi != 96) {
-      GTEST_SKIP() << "the display is set to " << dpi << " dots per inch";
-    }
   }
+  if (ExpectedDpi() != 0) {
+    ASSERT_EQ(dpi, ExpectedDpi()) << "the display is not set to the density of the run";
+  }
+  // In proportion to the density; away from 96, give or take a pixel of rounding.
+  const auto scaled = [&](LONG pixelsAt96) {
+    return static_cast<LONG>(MulDiv(pixelsAt96, dpi, 96));
+  };
+  const LONG slack = dpi == 96 ? 0 : 1;
+  const auto matches = [&](LONG actual, LONG pixelsAt96) {
+    return std::abs(actual - scaled(pixelsAt96)) <= slack;
+  };
   TandrelProcess tandrel(Exe());
   MainWindow main;
   ASSERT_NO_FATAL_FAILURE(OpenMainWindow(tandrel, &main));
   RECT client{};
   GetClientRect(main.window, &client);
-  EXPECT_EQ(client.right, 381);
-  EXPECT_EQ(client.bottom, 163);
+  EXPECT_NEAR(client.right, scaled(381), slack) << "at " << dpi << " dpi";
+  EXPECT_NEAR(client.bottom, scaled(163), slack) << "at " << dpi << " dpi";
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(main.window, GWL_STYLE));
   EXPECT_EQ(style & WS_THICKFRAME, 0u) << "the border can be dragged";
   EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
@@ -399,15 +520,23 @@ TEST_F(Tandrel, WindowLayoutAt96DotsPerInch) {
       {"AvsluttBtn", L"Avslutt", 299, 130, 75, 25, true},
   };
   const std::vector<HWND> controls = Descendants(main.window);
+  std::wstring shown;  // what the window holds, for the failure message
+  for (HWND control : controls) {
+    const RECT r = RectIn(control, main.window);
+    shown += L"\n  " + ClassName(control) + L" \"" + Text(control) + L"\" at " +
+             std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" size " +
+             std::to_wstring(r.right - r.left) + L"x" + std::to_wstring(r.bottom - r.top);
+  }
   for (const Place& place : places) {
     SCOPED_TRACE(place.name);
     bool found = false;
     for (HWND control : controls) {
       const RECT r = RectIn(control, main.window);
-      if (!IsWindowVisible(control) || r.left != place.left || r.top != place.top) {
+      if (!IsWindowVisible(control) || !matches(r.left, place.left) || !matches(r.top, place.top)) {
         continue;
       }
-      if (place.sized && (r.right - r.left != place.width || r.bottom - r.top != place.height)) {
+      if (place.sized &&
+          (!matches(r.right - r.left, place.width) || !matches(r.bottom - r.top, place.height))) {
         continue;
       }
       if (!place.text.empty() && Text(control) != place.text) {
@@ -415,7 +544,7 @@ TEST_F(Tandrel, WindowLayoutAt96DotsPerInch) {
       }
       found = true;
     }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(found) << "at " << dpi << " dpi the window holds:" << shown;
   }
   Click(main.avslutt);
   EXPECT_EQ(tandrel.WaitForExit(), DWORD{0});
@@ -456,15 +585,224 @@ TEST_F(Tandrel, TwoInstancesRunSideBySideAndShareTheSettingsFile) {
   EXPECT_EQ(c.WaitForExit(), DWORD{0});
 }
 
+TEST_F(Tandrel, TabRunsFieldsAndButtonsEscapeDoesNothingEnterPressesTheFocusedButton) {
+  const Paths paths = WriteSampleFiles();
+  TandrelProcess tandrel(Exe());
+  MainWindow main;
+  ASSERT_NO_FATAL_FAILURE(OpenMainWindow(tandrel, &main));
+  FillFields(main, paths);
+  ASSERT_TRUE(WaitFor([&] { return FocusIn(main.window) == main.mal; }))
+      << "the focus is not in Mal";
+  // Carets only, so that each field shows whether Tab selected its whole text.
+  for (HWND field : {main.mal, main.xml, main.printer}) {
+    SetSelection(field, 1, 1);
+  }
+  // Tab from the focused control: the focus goes to `to`, a field with its whole text
+  // selected.
+  const auto tab = [&](HWND to) {
+    const HWND from = FocusIn(main.window);
+    ASSERT_NE(from, nullptr);
+    PressKey(from, VK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(main.window) == to; }))
+        << "the focus went to " << ClassName(FocusIn(main.window)) << " \""
+        << Text(FocusIn(main.window)) << "\"";
+    if (to == main.mal || to == main.xml || to == main.printer) {
+      EXPECT_EQ(Selection(to), Whole(Text(to))) << "Tab does not select the field's text";
+    }
+  };
+  const struct {
+    const char* name;
+    HWND to;
+  } round[] = {{"Xml", main.xml},
+               {"Printer", main.printer},
+               {"Generer", main.generer},
+               {"Avslutt", main.avslutt},
+               {"Mal", main.mal}};
+  for (const auto& step : round) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(tab(step.to));
+  }
+
+  // Escape in a field does nothing. The Tab posted after it moves the focus, so the
+  // Escape has been handled by then.
+  PressKey(main.mal, VK_ESCAPE);
+  ASSERT_NO_FATAL_FAILURE(tab(main.xml));
+  EXPECT_TRUE(IsWindowVisible(main.window));
+  EXPECT_TRUE(IsWindowEnabled(main.window)) << "a dialog is up after Escape";
+  EXPECT_EQ(WaitForDialogOwnedBy(tandrel.Id(), main.window, std::chrono::milliseconds(500)),
+            nullptr);
+  EXPECT_FALSE(tandrel.WaitForExit(std::chrono::milliseconds(0)).has_value());
+
+  // Enter on the focused "Generer" runs the generation; the focus comes back to it.
+  ASSERT_NO_FATAL_FAILURE(tab(main.printer));
+  ASSERT_NO_FATAL_FAILURE(tab(main.generer));
+  PressKey(main.generer, VK_RETURN);
+  ASSERT_NO_FATAL_FAILURE(ConfirmSuccess(tandrel, main));
+  EXPECT_EQ(Read(paths.printer), kPrinted);
+  EXPECT_TRUE(WaitFor([&] { return FocusIn(main.window) == main.generer; }))
+      << "the focus did not come back to \"Generer\"";
+
+  // Enter on the focused "Avslutt" ends the program.
+  ASSERT_NO_FATAL_FAILURE(tab(main.avslutt));
+  PressKey(main.avslutt, VK_RETURN);
+  EXPECT_EQ(tandrel.WaitForExit(), DWORD{0});
+}
+
+TEST_F(Tandrel, MessageClosesByEscapeAltF4AndCloseBoxAndTheWindowGoesOn) {
+  enum class Way { Escape, AltF4, CloseBox };
+  const struct {
+    const char* name;
+    Way way;
+    const wchar_t* printer;
+  } ways[] = {
+      {"Escape", Way::Escape, L"ut-esc.txt"},
+      {"Alt+F4", Way::AltF4, L"ut-altf4.txt"},
+      {"close box", Way::CloseBox, L"ut-lukk.txt"},
+  };
+  const Paths paths = WriteSampleFiles();
+  TandrelProcess tandrel(Exe());
+  MainWindow main;
+  ASSERT_NO_FATAL_FAILURE(OpenMainWindow(tandrel, &main));
+  FillFields(main, paths);
+  ASSERT_TRUE(WaitFor([&] { return FocusIn(main.window) == main.mal; }));
+  for (const auto& c : ways) {
+    SCOPED_TRACE(c.name);
+    const fs::path printer = File(c.printer);
+    SetText(main.printer, printer.wstring());
+    ASSERT_EQ(Text(main.printer), printer.wstring());
+    // Enter in the focused control: Mal, Xml, then Printer.
+    const HWND focusBefore = FocusIn(main.window);
+    ASSERT_NE(focusBefore, nullptr);
+    PressKey(focusBefore, VK_RETURN);
+
+    const HWND dialog = WaitForMessage(tandrel);
+    ASSERT_NE(dialog, nullptr) << "no message after the run";
+    ASSERT_EQ(ReadDialog(dialog).texts, std::vector<std::wstring>{kSuccess});
+    EXPECT_EQ(Read(printer), kPrinted);
+    const HWND focus = FocusIn(dialog);
+    switch (c.way) {
+      case Way::Escape:
+        ASSERT_NE(focus, nullptr);
+        PressKey(focus, VK_ESCAPE);
+        break;
+      case Way::AltF4:
+        ASSERT_NE(focus, nullptr);
+        PressAltF4(focus);
+        break;
+      case Way::CloseBox:
+        EXPECT_NE(GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU, 0) << "no close box";
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    }
+    ASSERT_TRUE(WaitUntilGone(dialog)) << "the message stays";
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(main.window) != FALSE; }));
+    EXPECT_TRUE(WaitFor([&] { return FocusIn(main.window) == focusBefore; }))
+        << "the focus did not come back";
+    // The window takes input again: Tab moves on to the control where Enter starts the
+    // next run.
+    ASSERT_NO_FATAL_FAILURE(AwaitInput(main));
+  }
+  // A run after the last way, closed with OK.
+  SetText(main.printer, File(L"ut-siste.txt").wstring());
+  Click(main.generer);
+  ASSERT_NO_FATAL_FAILURE(ConfirmSuccess(tandrel, main));
+  EXPECT_EQ(Read(File(L"ut-siste.txt")), kPrinted);
+  Click(main.avslutt);
+  EXPECT_EQ(tandrel.WaitForExit(), DWORD{0});
+}
+
+TEST_F(Tandrel, BrowseButtonsFillTheFieldsFromFileDialogsOpenedInTheDataFolder) {
+  const fs::path data = File(L"Data");
+  fs::create_directory(data);
+  Write(data / L"mal.txt", "mal");
+  Write(data / L"ut.prn", "gammel");
+  Write(Ini(), kVariabler);
+  const std::wstring malPath = (data / L"mal.txt").wstring();
+  const std::wstring prnPath = (data / L"ut.prn").wstring();
+  TandrelProcess tandrel(Exe());
+  MainWindow main;
+  ASSERT_NO_FATAL_FAILURE(OpenMainWindow(tandrel, &main));
+  HWND dialog = nullptr;
+  HWND nameBox = nullptr;
+
+  // Mal: the open dialog shows the folder Data beside the program, so a bare name typed
+  // there names a file of Data.
+  ASSERT_NO_FATAL_FAILURE(OpenBrowseDialog(tandrel, main, main.mal, &dialog, &nameBox));
+  EXPECT_EQ(Text(nameBox), L"") << "a name proposed before any was confirmed";
+  SetText(nameBox, L"mal.txt");
+  ASSERT_NO_FATAL_FAILURE(CloseFileDialog(main, dialog, IDOK));
+  EXPECT_EQ(Text(main.mal), malPath);
+
+  // Xml: the same open dialog proposes the name confirmed through Mal; confirmed
+  // unchanged, it goes into Xml, and Mal keeps what was typed into it meanwhile.
+  SetText(main.mal, L"for h\u00e5nd.txt");
+  ASSERT_NO_FATAL_FAILURE(OpenBrowseDialog(tandrel, main, main.xml, &dialog, &nameBox));
+  EXPECT_EQ(Text(nameBox), malPath);
+  ASSERT_NO_FATAL_FAILURE(CloseFileDialog(main, dialog, IDOK));
+  EXPECT_EQ(Text(main.xml), malPath);
+  EXPECT_EQ(Text(main.mal), L"for h\u00e5nd.txt");
+
+  // The open dialog takes the name of no file, as typed.
+  ASSERT_NO_FATAL_FAILURE(OpenBrowseDialog(tandrel, main, main.mal, &dialog, &nameBox));
+  SetText(nameBox, L"ny");
+  ASSERT_NO_FATAL_FAILURE(CloseFileDialog(main, dialog, IDOK));
+  EXPECT_EQ(Text(main.mal), (data / L"ny").wstring());
+
+  // Printer: the save dialog proposes none of the open dialog's names, takes an existing
+  // file without a question and leaves it untouched.
+  ASSERT_NO_FATAL_FAILURE(OpenBrowseDialog(tandrel, main, main.printer, &dialog, &nameBox));
+  EXPECT_EQ(Text(nameBox), L"") << "the save dialog proposes the open dialog's name";
+  SetText(nameBox, L"ut.prn");
+  ASSERT_NO_FATAL_FAILURE(CloseFileDialog(main, dialog, IDOK));
+  EXPECT_EQ(Text(main.printer), prnPath);
+  EXPECT_EQ(Read(data / L"ut.prn"), "gammel");
+
+  // Its own last name is proposed next time; a name without an extension is taken as typed.
+  ASSERT_NO_FATAL_FAILURE(OpenBrowseDialog(tandrel, main, main.printer, &dialog, &nameBox));
+  EXPECT_EQ(Text(nameBox), prnPath);
+  SetText(nameBox, L"utfil");
+  ASSERT_NO_FATAL_FAILURE(CloseFileDialog(main, dialog, IDOK));
+  EXPECT_EQ(Text(main.printer), (data / L"utfil").wstring());
+  EXPECT_FALSE(fs::exists(data / L"utfil")) << "choosing a file in the save dialog made it";
+
+  // Cancelling leaves the field with the text typed into it.
+  const struct {
+    const char* name;
+    HWND field;
+    UINT how;
+  } cancels[] = {
+      {"Mal, Cancel", main.mal, IDCANCEL},
+      {"Printer, close box", main.printer, SC_CLOSE},
+  };
+  for (const auto& c : cancels) {
+    SCOPED_TRACE(c.name);
+    SetText(c.field, L"skrevet.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenBrowseDialog(tandrel, main, c.field, &dialog, &nameBox));
+    SetText(nameBox, L"mal.txt");
+    ASSERT_NO_FATAL_FAILURE(CloseFileDialog(main, dialog, c.how));
+    EXPECT_EQ(Text(c.field), L"skrevet.txt");
+  }
+
+  // Browsing stores nothing.
+  EXPECT_EQ(Read(Ini()), kVariabler);
+  Click(main.avslutt);
+  EXPECT_EQ(tandrel.WaitForExit(), DWORD{0});
+}
+
 }  // namespace
 }  // namespace tandrel::e2e
 
 int main(int argc, char** argv) {
+  // The driver reads the windows in the display's own pixels, whatever its density.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: e2e-tests [gtest options] Tandrel.exe\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: e2e-tests [gtest options] Tandrel.exe [dots per inch]\n");
     return 2;
   }
   tandrel::e2e::TandrelExe() = tandrel::e2e::FromBuildPath(argv[1]);
+  if (argc == 3) {
+    tandrel::e2e::ExpectedDpi() = std::atoi(argv[2]);
+  }
   return RUN_ALL_TESTS();
 }
