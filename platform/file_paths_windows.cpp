@@ -5,6 +5,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/windows_text.h"
 
 namespace tandrel {
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxPath = 260;
 constexpr std::u16string_view kExtendedPrefix = u"\\\\?\\";
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 bool IsDriveLetter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -47,7 +44,7 @@ std::u16string FolderOf(const std::u16string& full) {
 }
 
 DWORD Attributes(const std::u16string& path) {
-  return GetFileAttributesW(Wide(path));
+  return GetFileAttributesW(WideChars(path));
 }
 
 }  // namespace
@@ -74,8 +71,8 @@ std::u16string ExpandFileName(const std::u16string& path) {
   }
   std::vector<wchar_t> buffer(kMaxPath + 1);
   for (;;) {
-    const DWORD length =
-        GetFullPathNameW(Wide(path), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    const DWORD length = GetFullPathNameW(WideChars(path), static_cast<DWORD>(buffer.size()),
+                                          buffer.data(), nullptr);
     if (length == 0) {
       return path;
     }

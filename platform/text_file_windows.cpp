@@ -9,14 +9,11 @@
 #include "platform/text_file_internal.h"
 #include "platform/unicode.h"
 #include "platform/windows_file_handle.h"
+#include "platform/windows_text.h"
 
 namespace tandrel {
 
 namespace {
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 constexpr DWORD kChunk = 1u << 20;
 
@@ -46,8 +43,8 @@ std::u16string ReadAllText(const std::u16string& path) {
     throw EFileNotFoundException(u"The specified file was not found");
   }
   // Others may read the file meanwhile, but not write it.
-  FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(WideChars(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
   }
@@ -70,7 +67,7 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   CheckPathForFileAccess(path);
   // Windows refuses to replace a read-only file; say so before opening, so that the same
   // holds where the file system would let an administrator through.
-  const DWORD attributes = GetFileAttributesW(Wide(path));
+  const DWORD attributes = GetFileAttributesW(WideChars(path));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, ERROR_ACCESS_DENIED));
@@ -79,8 +76,8 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   // existing printer file as it was.
   const std::string bytes = Utf16ToUtf8(text);
   // No sharing: no other program can open the file until it is closed.
-  FileHandle file(CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(WideChars(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, GetLastError()));
   }
@@ -100,7 +97,7 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   const std::wstring finalPath = written ? std::wstring() : FinalPath(file.Get());
   written = file.Close() && written;
   if (!written) {
-    DeleteFileW(finalPath.empty() ? Wide(path) : finalPath.c_str());
+    DeleteFileW(finalPath.empty() ? WideChars(path) : finalPath.c_str());
     throw EWriteError(u"Stream write error");
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/windows_file_handle.h"
+#include "platform/windows_text.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 // Room for a value of 2047 characters and the terminating null.
 constexpr DWORD kValueBufferSize = 2048;
-
-std::wstring Wide(const std::u16string& text) {
-  return std::wstring(text.begin(), text.end());
-}
 
 // The profile functions write a file in the ANSI code page unless it starts with the
 // UTF-16 mark, and the code page cannot hold every letter of a path. So a settings file
@@ -57,25 +54,25 @@ bool IsReadOnlyFile(const std::wstring& path) {
 std::u16string TIniFile::ReadString(const std::u16string& section, const std::u16string& key,
                                     const std::u16string& defaultValue) const {
   std::array<wchar_t, kValueBufferSize> buffer{};
-  const DWORD length =
-      GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(defaultValue).c_str(),
-                               buffer.data(), kValueBufferSize, Wide(fileName_).c_str());
+  const DWORD length = GetPrivateProfileStringW(ToWide(section).c_str(), ToWide(key).c_str(),
+                                                ToWide(defaultValue).c_str(), buffer.data(),
+                                                kValueBufferSize, ToWide(fileName_).c_str());
   return std::u16string(buffer.begin(), buffer.begin() + length);
 }
 
 void TIniFile::WriteString(const std::u16string& section, const std::u16string& key,
                            const std::u16string& value) {
-  const std::wstring path = Wide(fileName_);
+  const std::wstring path = ToWide(fileName_);
   CreateUtf16FileIfMissing(path);
   if (IsReadOnlyFile(path) ||
-      !WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(),
-                                  Wide(ValueUpToLineBreak(value)).c_str(), path.c_str())) {
+      !WritePrivateProfileStringW(ToWide(section).c_str(), ToWide(key).c_str(),
+                                  ToWide(ValueUpToLineBreak(value)).c_str(), path.c_str())) {
     throw EIniFileException(u"Unable to write to " + fileName_);
   }
 }
 
 void TIniFile::UpdateFile() {
-  WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(fileName_).c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ToWide(fileName_).c_str());
 }
 
 }  // namespace tandrel

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/windows_text.h"
+
 namespace tandrel::win32 {
 
 // Owns one handle and closes it with Close when it goes or is replaced.
@@ -201,14 +203,6 @@ class ComApartment {
  private:
   bool initialized_;
 };
-
-// UTF-16 in both: only the character type differs.
-inline std::wstring ToWide(std::u16string_view text) {
-  return std::wstring(text.begin(), text.end());
-}
-inline std::u16string FromWide(std::wstring_view text) {
-  return std::u16string(text.begin(), text.end());
-}
 
 // The whole text of a window.
 inline std::wstring WindowText(HWND window) {
