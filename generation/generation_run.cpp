@@ -2,6 +2,7 @@
 
 #include "generation/expansion.h"
 #include "generation/placeholder_lookup.h"
+#include "platform/short_date.h"
 #include "platform/text_file.h"
 
 namespace tandrel {
@@ -22,8 +23,9 @@ void GeneratePrinterFile(const GenerationPaths& paths, const TIniFile& Ini) {
   std::u16string XmlInnhold;
   LesFil(paths.Mal, MalInnhold);
   LesFil(paths.Xml, XmlInnhold);
+  const PlaceholderValues values(XmlInnhold, Ini, DateToStr(Date()));
   MalInnhold = ExpandPlaceholders(std::move(MalInnhold), [&](const std::u16string& Variabel) {
-    return XmlVar(XmlInnhold, Variabel, Ini);
+    return values.Find(Variabel).Verdi;
   });
   WriteAllText(paths.Printer, MalInnhold);
 }

@@ -13,4 +13,32 @@ namespace tandrel {
 std::u16string XmlVar(const std::u16string& XmlInnhold, const std::u16string& Variabel,
                       const TIniFile& Ini);
 
+// Which source gave a placeholder its value.
+enum class ValueSource {
+  Xml,         // the XML data file
+  TodaysDate,  // the reserved name "DagensDato"
+  Settings,    // section "Variabler" of the settings file
+  None,        // no source: the placeholder is removed
+};
+
+struct PlaceholderValue {
+  std::u16string Verdi;
+  ValueSource source = ValueSource::None;
+};
+
+// The value sources of one run: the XML data text, today's date as text and the settings
+// file's fallback values. Gives the same answers as XmlVar, and says where each came from.
+class PlaceholderValues {
+ public:
+  PlaceholderValues(const std::u16string& XmlInnhold, const TIniFile& Ini,
+                    std::u16string DagensDato);
+
+  PlaceholderValue Find(const std::u16string& Variabel) const;
+
+ private:
+  const std::u16string& XmlInnhold_;
+  const TIniFile& Ini_;
+  std::u16string DagensDato_;
+};
+
 }  // namespace tandrel

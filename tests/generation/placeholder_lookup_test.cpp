@@ -101,6 +101,31 @@ TEST_F(XmlVarTest, SettingsKeysMatchInAnyLetterCaseAndMissingOnesGiveNothing) {
   EXPECT_EQ(Lookup(u"", u""), u"");
 }
 
+TEST_F(XmlVarTest, RunValuesAnswerAsTheLookupAndNameTheirSource) {
+  const std::u16string xml =
+      u"<variable name=\"Kunde\">Firma AS</variable><variable name=\"Sted\"></variable>"
+      u"<variable name=\"DagensDato\"></variable>";
+  const PlaceholderValues values(xml, ini_, u"15.12.2026");
+  const struct {
+    std::u16string name;
+    std::u16string value;
+    ValueSource source;
+  } cases[] = {
+      {u"Kunde", u"Firma AS", ValueSource::Xml},
+      {u"Sted", u"Bergen", ValueSource::Settings},
+      {u"DagensDato", u"15.12.2026", ValueSource::TodaysDate},
+      {u"dagensdato", u"aldri", ValueSource::Settings},
+      {u"kunde", u"Fra innstillingene", ValueSource::Settings},
+      {u"Tom", u"", ValueSource::None},
+      {u"Ukjent", u"", ValueSource::None},
+  };
+  for (const auto& c : cases) {
+    const PlaceholderValue found = values.Find(c.name);
+    EXPECT_EQ(found.Verdi, c.value);
+    EXPECT_EQ(found.source, c.source);
+  }
+}
+
 TEST(XmlVar, AMissingSettingsFileGivesAnEmptyValue) {
   test::TempDir dir;
   const TIniFile ini(dir.File(u"finnes-ikke.ini"));
