@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "generation/generation_run.h"
+#include "ui/window_run.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "support/temp_dir.h"
