@@ -24,9 +24,9 @@ class SettingsLocationTest : public testing::TestWithParam<LocationCase> {};
 
 TEST_P(SettingsLocationTest, BesideTheProgramOrInTheUsersConfigurationFolder) {
   const LocationCase& c = GetParam();
-  EXPECT_EQ(SettingsFileLocation(u"/opt/tandrel/Tandrel.ini", c.folderWritable, c.xdgConfigHome,
-                                 c.home),
-            c.expected);
+  EXPECT_EQ(
+      SettingsFileLocation(u"/opt/tandrel/Tandrel.ini", c.folderWritable, c.xdgConfigHome, c.home),
+      c.expected);
 }
 
 const LocationCase kLocationCases[] = {

@@ -117,8 +117,7 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
   bottomPanel_.setObjectName(QStringLiteral("BottomPanel"));
   bottomPanel_.setFrameStyle(QFrame::Panel | QFrame::Raised);
   bottomPanel_.setLineWidth(1);
-  bottomPanel_.setGeometry(0, kClientHeight - kBottomPanelHeight, kClientWidth,
-                           kBottomPanelHeight);
+  bottomPanel_.setGeometry(0, kClientHeight - kBottomPanelHeight, kClientWidth, kBottomPanelHeight);
   generer_.setObjectName(QStringLiteral("GenererBtn"));
   generer_.setGeometry(kGenererBtn);
   generer_.setIcon(ButtonPicture(QStringLiteral(":/tandrel/tick.bmp"), 18));
@@ -243,18 +242,27 @@ void MainWindow::SetCursor(TCursor cursor) {
   }
 }
 
-void MainWindow::ShowMessage(const std::u16string& text) {
-  QMessageBox box(QMessageBox::NoIcon, title_, ToQString(text), QMessageBox::Ok, this);
+namespace {
+
+// A modal box with the text as it is and one plain "OK" (no picture on the button, which
+// some styles add).
+void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* owner) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
   box.exec();
 }
 
+}  // namespace
+
+void MainWindow::ShowMessage(const std::u16string& text) {
+  ShowBox(QMessageBox::NoIcon, title_, ToQString(text), this);
+}
+
 void MainWindow::ShowError(const std::u16string& text) {
+  // Owned by the active window of the program (a dialog that failed, or the main window).
   QWidget* owner = QApplication::activeWindow();
-  QMessageBox box(QMessageBox::Critical, title_, ToQString(text), QMessageBox::Ok,
-                  owner != nullptr ? owner : this);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  ShowBox(QMessageBox::Critical, title_, ToQString(text), owner != nullptr ? owner : this);
 }
 
 }  // namespace tandrel::qt

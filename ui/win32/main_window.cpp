@@ -167,8 +167,8 @@ void MainWindow::CreateControls() {
     HWND parent = design.inBottomPanel ? Control(kBottomPanel) : Handle();
     const DWORD style = WS_CHILD | WS_VISIBLE | design.style;
     if (Window* own = OwnControl(design.id)) {
-      own->Create(design.exStyle, design.windowClass, design.text, style, design.left,
-                  design.top, design.width, design.height, parent, design.id, instance_);
+      own->Create(design.exStyle, design.windowClass, design.text, style, design.left, design.top,
+                  design.width, design.height, parent, design.id, instance_);
     } else {
       ::CreateWindowExW(design.exStyle, design.windowClass, design.text, style, design.left,
                         design.top, design.width, design.height, parent,

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "ui/win32/controls.h"
-#include "ui/win32/file_dialog.h"
 #include "ui/form_view.h"
 #include "ui/tandrel_form.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/file_dialog.h"
 #include "ui/win32/win32_support.h"
 #include "ui/win32/window.h"
 

@@ -36,11 +36,7 @@ class UniqueResource {
   UniqueResource& operator=(const UniqueResource&) = delete;
 
   Handle get() const noexcept { return handle_; }
-  Handle operator->() const noexcept
-    requires std::is_pointer_v<Handle>
-  {
-    return handle_;
-  }
+  Handle operator->() const noexcept requires std::is_pointer_v<Handle> { return handle_; }
   explicit operator bool() const noexcept { return handle_ != None(); }
   Handle release() noexcept { return std::exchange(handle_, None()); }
   void reset(Handle handle = None()) noexcept {

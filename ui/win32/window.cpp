@@ -10,8 +10,8 @@ bool Window::Create(DWORD exStyle, const wchar_t* windowClass, const wchar_t* te
                     int left, int top, int width, int height, HWND parent, int id,
                     HINSTANCE instance) noexcept {
   // A child window's menu handle is its control id.
-  HMENU menuOrId = (style & WS_CHILD) != 0 ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id))
-                                           : nullptr;
+  HMENU menuOrId =
+      (style & WS_CHILD) != 0 ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;
   ::CreateWindowExW(exStyle, windowClass, text, style, left, top, width, height, parent, menuOrId,
                     instance, this);
   return static_cast<bool>(window_);

@@ -21,9 +21,8 @@ class Window {
 
   // Creates the window, of a class registered with Procedure as its window procedure. From
   // WM_NCCREATE on, its messages go to HandleMessage. False when it could not be created.
-  bool Create(DWORD exStyle, const wchar_t* windowClass, const wchar_t* text, DWORD style,
-              int left, int top, int width, int height, HWND parent, int id,
-              HINSTANCE instance) noexcept;
+  bool Create(DWORD exStyle, const wchar_t* windowClass, const wchar_t* text, DWORD style, int left,
+              int top, int width, int height, HWND parent, int id, HINSTANCE instance) noexcept;
 
   // The window procedure of every class whose windows are Window objects.
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

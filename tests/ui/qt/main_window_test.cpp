@@ -132,7 +132,8 @@ class MainWindowTest : public QObject {
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Data")));
     WriteFile(File(QStringLiteral("mal.txt")), "Til [Kunde], [Sted]: [Firma][Ukjent].");
     WriteFile(File(QStringLiteral("data.xml")),
-              "\xEF\xBB\xBF<variable name=\"Kunde\">Bl\xC3\xA5""b\xC3\xA6r AS</variable>"
+              "\xEF\xBB\xBF<variable name=\"Kunde\">Bl\xC3\xA5"
+              "b\xC3\xA6r AS</variable>"
               "<variable name=\"Sted\">Troms\xC3\xB8</variable>");
   }
 
@@ -170,7 +171,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(box.buttons, 1);
     QVERIFY(!box.pointerBusy);
     QCOMPARE(ReadFile(File(QStringLiteral("ut.prn"))),
-             QByteArray("Til Bl\xC3\xA5""b\xC3\xA6r AS, Troms\xC3\xB8: Tandrel AS."));
+             QByteArray("Til Bl\xC3\xA5"
+                        "b\xC3\xA6r AS, Troms\xC3\xB8: Tandrel AS."));
     const QByteArray settings = ReadFile(Ini());
     for (const char* key : {"Mal", "Xml", "Printer"}) {
       const QString name = QString::fromLatin1(key);
@@ -218,7 +220,8 @@ class MainWindowTest : public QObject {
     QTest::keyClick(&Edit("Mal"), Qt::Key_Enter);
     QCOMPARE(message.text, QStringLiteral("Printerfil generert!"));
     QCOMPARE(ReadFile(File(QStringLiteral("ut.prn"))),
-             QByteArray("Til Bl\xC3\xA5""b\xC3\xA6r AS, Troms\xC3\xB8: ."));
+             QByteArray("Til Bl\xC3\xA5"
+                        "b\xC3\xA6r AS, Troms\xC3\xB8: ."));
   }
 
   void escapeDoesNothing() {
