@@ -10,6 +10,8 @@
 # names the samples, so the build's own settings file is left alone.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/main_window.sh
+source "$root/tools/main_window.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   # Inside the virtual display: start the program, wait for its window, take the picture,
@@ -17,17 +19,7 @@ if [ "${1:-}" = "--inside" ]; then
   exe="$2" scale="$3" picture="$4"
   QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$exe" &
   pid=$!
-  window=""
-  for _ in $(seq 150); do
-    window="$(xdotool search --name '^Lage printerfil$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
-  if [ -z "$window" ]; then
-    echo "no window \"Lage printerfil\" appeared" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-  fi
+  window="$(main_window_of "$pid")"
   sleep 1 # let it paint
   import -window "$window" "$picture"
   kill "$pid" 2>/dev/null || true

@@ -12,33 +12,25 @@ namespace tandrel::win32 {
 
 namespace {
 
-WNDCLASSEXW PanelClass(HINSTANCE instance) {
-  WNDCLASSEXW panel{};
-  panel.cbSize = sizeof(panel);
-  panel.style = CS_HREDRAW | CS_VREDRAW;
-  panel.lpfnWndProc = Window::Procedure;
-  panel.hInstance = instance;
-  panel.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  panel.lpszClassName = kPanelClass;
-  return panel;
-}
-
-WNDCLASSEXW SpeedButtonClass(HINSTANCE instance) {
-  WNDCLASSEXW speedButton{};
-  speedButton.cbSize = sizeof(speedButton);
-  speedButton.style = CS_HREDRAW | CS_VREDRAW;
-  speedButton.lpfnWndProc = Window::Procedure;
-  speedButton.hInstance = instance;
-  speedButton.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  speedButton.lpszClassName = kSpeedButtonClass;
-  return speedButton;
+// The class of one of our controls: drawn anew whenever its size changes, with the arrow
+// pointer and the given background (none: the control paints all of itself).
+WNDCLASSEXW ControlClass(HINSTANCE instance, const wchar_t* name, HBRUSH background) {
+  WNDCLASSEXW control{};
+  control.cbSize = sizeof(control);
+  control.style = CS_HREDRAW | CS_VREDRAW;
+  control.lpfnWndProc = Window::Procedure;
+  control.hInstance = instance;
+  control.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  control.hbrBackground = background;
+  control.lpszClassName = name;
+  return control;
 }
 
 }  // namespace
 
 ControlClasses::ControlClasses(HINSTANCE instance)
-    : panel_(PanelClass(instance)), speedButton_(SpeedButtonClass(instance)) {}
+    : panel_(ControlClass(instance, kPanelClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))),
+      speedButton_(ControlClass(instance, kSpeedButtonClass, nullptr)) {}
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
