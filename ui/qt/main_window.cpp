@@ -136,7 +136,11 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
   setTabOrder(&generer_, &avslutt_);
 
   // The dialogs check nothing: any name may be confirmed, an existing file is taken without
-  // a question, and no extension is added.
+  // a question, and no extension is added. Qt's own dialogs, since the desktop's dialogs do
+  // not all keep to these rules (some open only existing files, some ask before replacing).
+  for (QFileDialog* dialog : {&openDialog_, &saveDialog_}) {
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+  }
   openDialog_.setAcceptMode(QFileDialog::AcceptOpen);
   openDialog_.setFileMode(QFileDialog::AnyFile);
   saveDialog_.setAcceptMode(QFileDialog::AcceptSave);

@@ -72,6 +72,34 @@ QByteArray ReadFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
 
+// While it lives, answers any message box that comes up (with its first button) and
+// remembers that one did: a question the program should not have asked.
+class QuestionWatch {
+ public:
+  QuestionWatch() { Poll(asked_, stopped_); }
+  ~QuestionWatch() { *stopped_ = true; }
+  QuestionWatch(const QuestionWatch&) = delete;
+  QuestionWatch& operator=(const QuestionWatch&) = delete;
+  bool Asked() const { return *asked_; }
+
+ private:
+  static void Poll(std::shared_ptr<bool> asked, std::shared_ptr<bool> stopped) {
+    QTimer::singleShot(5, [asked, stopped] {
+      if (*stopped) {
+        return;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        *asked = true;
+        box->buttons().front()->click();
+      }
+      Poll(asked, stopped);
+    });
+  }
+
+  std::shared_ptr<bool> asked_ = std::make_shared<bool>(false);
+  std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+};
+
 // Puts a name into a file dialog's name box and confirms it, as the dialog's own button
 // does. (Typing would open the box's completion list, which takes the Enter key.)
 void EnterNameAndConfirm(QFileDialog& dialog, const QString& name) {
@@ -262,6 +290,29 @@ class MainWindowTest : public QObject {
     }
   }
 
+  void theWaitPointerCoversAllWindowsUntilTheDefaultComesBack() {
+    Start();
+    window_->SetCursor(crHourGlass);
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // Setting it twice does not need two resets.
+    window_->SetCursor(crHourGlass);
+    window_->SetCursor(crDefault);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    window_->SetCursor(crDefault);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  void enterOnTheFocusedAvsluttClosesTheWindowWithoutARun() {
+    WriteFile(Ini(), "[Program]\nMal=a\n");
+    const QByteArray settings = ReadFile(Ini());
+    Start();
+    Button("AvsluttBtn").setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&Button("AvsluttBtn"), Qt::Key_Return);
+    QVERIFY(!window_->isVisible());
+    QCOMPARE(ReadFile(Ini()), settings);
+  }
+
   void browseOpensInDataAndFillsOnlyItsField() {
     Start();
     Type("Xml", QStringLiteral("skrevet for hånd"));
@@ -291,8 +342,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         EnterNameAndConfirm(*dialog, name);
       });
+      const QuestionWatch question;
       QTest::mouseClick(window_->findChild<QToolButton*>(QStringLiteral("PrinterButton")),
                         Qt::LeftButton);
+      QVERIFY2(!question.Asked(), "the save dialog asked before taking the file");
       QVERIFY(QApplication::activeModalWidget() == nullptr);
       QCOMPARE(Edit("Printer").text(), data + QLatin1Char('/') + name);
     }
