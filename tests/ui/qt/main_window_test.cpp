@@ -153,6 +153,24 @@ class MainWindowTest : public QObject {
     QTest::keyClicks(&edit, text);
   }
 
+  // Types the three paths of a run: the template of that name, the XML data and ut.prn.
+  void TypePaths(const QString& template_) {
+    Type("Mal", File(template_));
+    Type("Xml", File(QStringLiteral("data.xml")));
+    Type("Printer", File(QStringLiteral("ut.prn")));
+  }
+
+  // The box a handler showed: caption, one button, no busy pointer, and the given icon and
+  // text.
+  static void ExpectBox(const Box& box, QMessageBox::Icon icon, const QString& text) {
+    QVERIFY(box.shown);
+    QCOMPARE(box.title, kTitle);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.buttons, 1);
+    QVERIFY(!box.pointerBusy);
+  }
+
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
@@ -184,20 +202,13 @@ class MainWindowTest : public QObject {
   void typingAndEnterMakeThePrinterFileAndShowTheMessage() {
     WriteFile(Ini(), "[Variabler]\nFirma=Tandrel AS\n");
     Start();
-    Type("Mal", File(QStringLiteral("mal.txt")));
-    Type("Xml", File(QStringLiteral("data.xml")));
-    Type("Printer", File(QStringLiteral("ut.prn")));
+    TypePaths(QStringLiteral("mal.txt"));
 
     Box box;
     PressOkOfNextBox(box);
     QTest::keyClick(&Edit("Printer"), Qt::Key_Return);
 
-    QVERIFY(box.shown);
-    QCOMPARE(box.title, kTitle);
-    QCOMPARE(box.text, QStringLiteral("Printerfil generert!"));
-    QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QCOMPARE(box.buttons, 1);
-    QVERIFY(!box.pointerBusy);
+    ExpectBox(box, QMessageBox::NoIcon, QStringLiteral("Printerfil generert!"));
     QCOMPARE(ReadFile(File(QStringLiteral("ut.prn"))),
              QByteArray("Til Bl\xC3\xA5"
                         "b\xC3\xA6r AS, Troms\xC3\xB8: Tandrel AS."));
@@ -212,9 +223,7 @@ class MainWindowTest : public QObject {
 
   void shiftEnterInAFieldRunsNothing() {
     Start();
-    Type("Mal", File(QStringLiteral("mal.txt")));
-    Type("Xml", File(QStringLiteral("data.xml")));
-    Type("Printer", File(QStringLiteral("ut.prn")));
+    TypePaths(QStringLiteral("mal.txt"));
     QTest::keyClick(&Edit("Printer"), Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(!QFile::exists(File(QStringLiteral("ut.prn"))));
     QVERIFY(!QFile::exists(Ini()));
@@ -222,19 +231,12 @@ class MainWindowTest : public QObject {
 
   void aFailureShowsTheErrorBoxAndTheWindowGoesOn() {
     Start();
-    Type("Mal", File(QStringLiteral("finnes ikke.txt")));
-    Type("Xml", File(QStringLiteral("data.xml")));
-    Type("Printer", File(QStringLiteral("ut.prn")));
+    TypePaths(QStringLiteral("finnes ikke.txt"));
 
     Box error;
     PressOkOfNextBox(error);
     QTest::mouseClick(&Button("GenererBtn"), Qt::LeftButton);
-    QVERIFY(error.shown);
-    QCOMPARE(error.title, kTitle);
-    QCOMPARE(error.text, QStringLiteral("The specified file was not found."));
-    QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.buttons, 1);
-    QVERIFY(!error.pointerBusy);
+    ExpectBox(error, QMessageBox::Critical, QStringLiteral("The specified file was not found."));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     // The paths were stored before the failure; no printer file was made.
     QVERIFY(ReadFile(Ini()).contains("finnes ikke.txt"));
