@@ -6,6 +6,7 @@
 #include "generation/generation_run.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "settings/settings_location.h"
 
 namespace tandrel {
 
@@ -35,7 +36,8 @@ CommandLineResult UsageError(const std::u16string& problem) {
 }  // namespace
 
 std::u16string DefaultSettingsFile() {
-  return ExtractFilePath(ParamStr0()) + u"Tandrel.ini";
+  // The same file as the window's.
+  return SettingsFileLocation(ExtractFilePath(ParamStr0()) + u"Tandrel.ini");
 }
 
 CommandLineResult RunCommandLine(const std::vector<std::u16string>& arguments,

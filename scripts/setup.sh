@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xauth xdotool x11-apps imagemagick
   python3 python3-pefile
+  qt6-base-dev qt6-base-dev-tools
 )
 
 missing=()

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "generation/generation_run.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "support/temp_dir.h"
+#include "ui/window_run.h"
 
 namespace tandrel {
 namespace {
