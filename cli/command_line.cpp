@@ -6,6 +6,7 @@
 #include "generation/generation_run.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "tandrel_version.h"
 
 namespace tandrel {
 
@@ -26,7 +27,7 @@ constexpr char16_t kUsage[] =
     u"  --help         vis denne teksten\n"
     u"  --version      vis versjonen\n";
 
-constexpr char16_t kVersion[] = u"tandrel-cli 1.0.0.0\n";
+constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
 
 CommandLineResult UsageError(const std::u16string& problem) {
   return {2, u"", u"tandrel-cli: " + problem + u"\n\n" + kUsage};
