@@ -51,7 +51,7 @@ check "LESMEG.txt is UTF-8 with its mark and Windows line breaks" \
 # file the entry point's address read back as its source line.
 debug_link_matches() {
   local exe="$1" debug="$2"
-  "$tools-objcopy" --dump-section ".gnu_debuglink=$work/link" "$exe" /dev/null 2>/dev/null &&
+  "$tools-objcopy" --dump-section ".gnu_debuglink=$work/link" "$exe" "$work/copy.exe" &&
     "$python" - "$work/link" "$debug" <<'PY'
 import struct, sys, zlib
 link = open(sys.argv[1], "rb").read()
