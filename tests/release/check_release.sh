@@ -22,18 +22,7 @@ tools=x86_64-w64-mingw32
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3 # Debian's, which has python3-pefile
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-  if eval "$2"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $1"
-  fi
-}
+source "$root/tests/support/checks.sh"
 
 folder="$work/Tandrel"
 mkdir "$folder" "$work/debug"
@@ -145,5 +134,4 @@ for exe in Tandrel.exe tandrel-cli.exe; do
   fi
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
