@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "settings/settings_location.h"
+#include "tandrel_version.h"
 
 namespace tandrel {
 
@@ -27,7 +28,7 @@ constexpr char16_t kUsage[] =
     u"  --help         vis denne teksten\n"
     u"  --version      vis versjonen\n";
 
-constexpr char16_t kVersion[] = u"tandrel-cli 1.0.0.0\n";
+constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
 
 CommandLineResult UsageError(const std::u16string& problem) {
   return {2, u"", u"tandrel-cli: " + problem + u"\n\n" + kUsage};

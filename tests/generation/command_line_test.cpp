@@ -7,6 +7,7 @@
 #include "platform/file_paths.h"
 #include "platform/unicode.h"
 #include "support/temp_dir.h"
+#include "tandrel_version.h"
 
 namespace tandrel {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {
   EXPECT_TRUE(help.out.starts_with(u"Bruk: tandrel-cli"));
   const auto version = Run({u"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, u"tandrel-cli 1.0.0.0\n");
+  EXPECT_EQ(version.out, u"tandrel-cli " TANDREL_VERSION "\n");
 }
 
 }  // namespace
