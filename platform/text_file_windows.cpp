@@ -37,7 +37,7 @@ std::wstring FinalPath(HANDLE file) {
 
 }  // namespace
 
-std::u16string ReadAllText(const std::u16string& path) {
+DecodedText ReadTextFile(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
