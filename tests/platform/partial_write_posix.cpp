@@ -135,7 +135,7 @@ TEST(WriteAllText, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   ASSERT_EQ(ReadBytes(path).size(), newSize);
 
   constexpr int kRounds = 12;
-  std::set<std::string> outcomes;
+  std::string outcomes;
   for (int round = 0; round < kRounds; ++round) {
     WriteBytes(path, old);
     const pid_t child = StartWriter(path, text);
@@ -146,11 +146,11 @@ TEST(WriteAllText, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
 
     const std::string now = ReadBytes(path);
     if (now == old) {
-      outcomes.insert("old");
+      outcomes += " old";
     } else {
       ASSERT_EQ(now.size(), newSize) << "a cut printer file in round " << round;
       ASSERT_EQ(now.find_first_not_of("\xC3\xB8"), std::string::npos);
-      outcomes.insert("new");
+      outcomes += " new";
     }
     ASSERT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"}) << "round " << round;
   }
@@ -158,10 +158,7 @@ TEST(WriteAllText, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   std::cout << "one write took "
             << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()
             << " ms; outcomes:";
-  for (const auto& outcome : outcomes) {
-    std::cout << " " << outcome;
-  }
-  std::cout << "\n";
+  std::cout << outcomes << "\n";
 }
 
 TEST(WriteAllText, KeepsThePermissionBitsOfTheFileAndGivesANewOneTheUsualOnes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -184,6 +185,13 @@ TEST(WriteAllText, WritesUtf8WithoutMarkAndReplacesALongerFileWhole) {
   EXPECT_EQ(ReadBytes(path), "R\xC3\xB8r\r\n\xF0\x9F\x98\x80");
   WriteAllText(path, u"");
   EXPECT_EQ(ReadBytes(path), "");
+  // Replaced in one step through a file beside it, which is gone again.
+  WriteAllText(dir.File(u"ny.prn"), u"ny");
+  std::set<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.insert(entry.path().filename());
+  }
+  EXPECT_EQ(names, (std::set<std::filesystem::path>{"ny.prn", "ut.prn"}));
 }
 
 TEST(WriteAllText, RefusesAFolderOrAReadOnlyFileWithTheCreateMessage) {
