@@ -24,18 +24,11 @@ namespace tandrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 using test::ToFsPath;
 using test::WriteBytes;
-
-std::set<std::string> FolderNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 mode_t PermissionBits(const fs::path& path) {
   struct stat status {};

@@ -16,20 +16,13 @@ namespace tandrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::set<std::wstring> FolderNames(const fs::path& folder) {
-  std::set<std::wstring> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().wstring());
-  }
-  return names;
 }
 
 TEST(WriteAllTextWindows, KeepsTheAttributesOfTheFileItReplaces) {
@@ -44,7 +37,7 @@ TEST(WriteAllTextWindows, KeepsTheAttributesOfTheFileItReplaces) {
 
   EXPECT_EQ(ReadBytes(path), "ny");
   EXPECT_EQ(GetFileAttributesW(Wide(path)), before);
-  EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"ut.prn"});
+  EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"});
 }
 
 // The writer of the killed-writer test: runs only when started by it, with the path and the
@@ -120,7 +113,7 @@ TEST(WriteAllTextWindows, AWriterEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
       ASSERT_EQ(now.find_first_not_of("\xC3\xB8"), std::string::npos);
       outcomes += " new";
     }
-    ASSERT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"ut.prn"}) << "round " << round;
+    ASSERT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"}) << "round " << round;
   }
   CloseHandle(ready);
   // Which outcomes the rounds met depends on timing; shown, not tested.

@@ -187,11 +187,7 @@ TEST(WriteAllText, WritesUtf8WithoutMarkAndReplacesALongerFileWhole) {
   EXPECT_EQ(ReadBytes(path), "");
   // Replaced in one step through a file beside it, which is gone again.
   WriteAllText(dir.File(u"ny.prn"), u"ny");
-  std::set<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.insert(entry.path().filename());
-  }
-  EXPECT_EQ(names, (std::set<std::filesystem::path>{"ny.prn", "ut.prn"}));
+  EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"ny.prn", "ut.prn"}));
 }
 
 TEST(WriteAllText, RefusesAFolderOrAReadOnlyFileWithTheCreateMessage) {

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Ascii;
+using test::FolderNames;
 using test::Pattern;
 using test::ReadBytes;
 using test::TempDir;
@@ -206,14 +207,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileRead, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& param) {
                            return param.param.name;
                          });
-
-std::set<std::string> FolderNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 mode_t PermissionBits(const std::u16string& path) {
   struct stat status {};
