@@ -109,9 +109,28 @@ pid_t StartWriter(const std::u16string& path, const std::u16string& text) {
   return started ? child : -1;
 }
 
+// Waits until the file at the path differs from what it was at the start, or until a minute
+// has passed. The names of the folder are not watched: replacing an existing file gives the
+// complete new file a name of its own between two system calls (link, then rename); a kill
+// in that instant would leave it, and this watch would aim at exactly that instant.
+void AwaitFirstChange(const fs::path& file) {
+  struct stat before {};
+  ::stat(file.c_str(), &before);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0 || now.st_ino != before.st_ino ||
+        now.st_size != before.st_size || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+        now.st_mtim.tv_sec != before.st_mtim.tv_sec) {
+      return;
+    }
+  }
+}
+
 // A writer killed at any moment of a large write: the path holds the old file or the whole
-// new one, never a cut one, and no other file is left in the folder. One write is timed
-// first, so that the kills fall at spread moments of it, and after it.
+// new one, never a cut one, and no other file is left in the folder. The first rounds kill
+// it at the first change of the file; the others at spread moments of a write
+// timed first, and after it.
 TEST(WriteAllText, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   TempDir dir;
   const std::u16string path = dir.File(u"ut.prn");
@@ -127,13 +146,18 @@ TEST(WriteAllText, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   const auto whole = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(ReadBytes(path).size(), newSize);
 
-  constexpr int kRounds = 12;
+  constexpr int kAtFirstChange = 3;
+  constexpr int kSpread = 10;
   std::string outcomes;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kAtFirstChange + kSpread; ++round) {
     WriteBytes(path, old);
     const pid_t child = StartWriter(path, text);
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(whole * round / (kRounds - 2));
+    if (round < kAtFirstChange) {
+      AwaitFirstChange(test::ToFsPath(path));
+    } else {
+      std::this_thread::sleep_for(whole * (round - kAtFirstChange) / (kSpread - 2));
+    }
     kill(child, SIGKILL);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
 
@@ -150,8 +174,7 @@ TEST(WriteAllText, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   // Which outcomes the kills met depends on timing; shown, not tested.
   std::cout << "one write took "
             << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()
-            << " ms; outcomes:";
-  std::cout << outcomes << "\n";
+            << " ms; outcomes:" << outcomes << "\n";
 }
 
 TEST(WriteAllText, KeepsThePermissionBitsOfTheFileAndGivesANewOneTheUsualOnes) {

@@ -56,8 +56,29 @@ TEST(WriterChild, DISABLED_WritesALargeText) {
   WriteAllText(target, text);
 }
 
-// A writer ended at spread moments of a large write: the path holds the old file or the
-// whole new one, never a cut one, and no other file is left in the folder.
+// Waits until the file at the path differs from what it was at the start, or until a minute
+// has passed. The names of the folder are not watched: the new file beside the target has a
+// name from its creation until the system is told to remove it with its writer, and again
+// from then until it takes the target's place, two steps each; a kill in that instant
+// would leave it, and this watch would aim at exactly that instant.
+void AwaitFirstChange(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA before{};
+  GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &before);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 60000) {
+    WIN32_FILE_ATTRIBUTE_DATA now{};
+    if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &now) ||
+        now.nFileSizeLow != before.nFileSizeLow ||
+        CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0) {
+      return;
+    }
+  }
+}
+
+// A writer ended at any moment of a large write: the path holds the old file or the whole
+// new one, never a cut one, and no other file is left in the folder. The first rounds end
+// it at the first change of the file; the others at spread moments of a write
+// timed first, and after it.
 TEST(WriteAllTextWindows, AWriterEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   TempDir dir;
   const std::u16string path = dir.File(u"ut.prn");
@@ -75,36 +96,43 @@ TEST(WriteAllTextWindows, AWriterEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
                          L"\" --gtest_also_run_disabled_tests "
                          L"--gtest_filter=WriterChild.DISABLED_WritesALargeText";
 
-  // Started and ended as the rounds below are, but left to finish: how long a write takes.
-  const auto run = [&](DWORD endAfter, DWORD* took) {
+  // Starts the writer, waits as told once it is about to write, and ends it; the time from
+  // then to its end.
+  const auto run = [&](const auto& wait, bool end) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
-    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
-    const DWORD start = GetTickCount();
-    if (endAfter == INFINITE) {
-      WaitForSingleObject(process.hProcess, INFINITE);
-      *took = GetTickCount() - start;
-    } else {
-      Sleep(endAfter);
-      TerminateProcess(process.hProcess, 9);
-      WaitForSingleObject(process.hProcess, INFINITE);
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      ADD_FAILURE() << "the writer did not start";
+      return DWORD{0};
     }
+    EXPECT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+    const DWORD start = GetTickCount();
+    wait();
+    if (end) {
+      TerminateProcess(process.hProcess, 9);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD took = GetTickCount() - start;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return took;
   };
   WriteBytes(path, old);
-  DWORD whole = 0;
-  run(INFINITE, &whole);
+  const DWORD whole = run([] {}, false);
   ASSERT_EQ(ReadBytes(path).size(), newSize);
 
-  constexpr DWORD kRounds = 8;
+  constexpr DWORD kAtFirstChange = 2;
+  constexpr DWORD kSpread = 7;
   std::string outcomes;
-  for (DWORD round = 0; round < kRounds; ++round) {
+  for (DWORD round = 0; round < kAtFirstChange + kSpread; ++round) {
     WriteBytes(path, old);
-    run(whole * round / (kRounds - 3), nullptr);
+    if (round < kAtFirstChange) {
+      run([&] { AwaitFirstChange(path); }, true);
+    } else {
+      run([&] { Sleep(whole * (round - kAtFirstChange) / (kSpread - 2)); }, true);
+    }
     const std::string now = ReadBytes(path);
     if (now == old) {
       outcomes += " old";
@@ -117,8 +145,7 @@ TEST(WriteAllTextWindows, AWriterEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   }
   CloseHandle(ready);
   // Which outcomes the rounds met depends on timing; shown, not tested.
-  std::cout << "one write took " << whole << " ms; outcomes:";
-  std::cout << outcomes << "\n";
+  std::cout << "one write took " << whole << " ms; outcomes:" << outcomes << "\n";
 }
 
 }  // namespace
