@@ -33,10 +33,13 @@ DecodedText ReadTextFile(const std::u16string& path);
 // The text of ReadTextFile alone.
 std::u16string ReadAllText(const std::u16string& path);
 
-// Creates or empties the file and writes the text as UTF-8 without a byte-order mark; no
-// other program may open it meanwhile. Fails with the path rules' exceptions, EInOutError
-// ("Cannot create file ...") or EWriteError; a file that could not be written whole is
-// removed.
+// Writes the text as UTF-8 without a byte-order mark. A file on a disk, or none yet, is
+// replaced in one step by a new file written beside it, so that the path holds the old file
+// or the whole new one at every moment; a link keeps pointing where it pointed, and the file
+// keeps its permissions (on Windows its attributes and access rights). What is no such file
+// (a pipe, a device), and a file in a folder that takes no new file, is written directly.
+// Fails with the path rules' exceptions, EInOutError ("Cannot create file ...") or
+// EWriteError; after a failure the old file is as it was and no other file is left.
 void WriteAllText(const std::u16string& path, const std::u16string& text);
 
 // Decodes file bytes as ReadTextFile does; nothing when a file with the UTF-8 mark is not
