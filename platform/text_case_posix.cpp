@@ -1,13 +1,36 @@
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <array>
+
 #include "platform/text_case.h"
 
 namespace tandrel {
 
+namespace {
+
+// Letters that ICU's simple mapping takes to upper case but Windows' own table leaves as
+// they are: variant forms of Greek letters (final sigma, the symbol forms), the dotless i,
+// the long s, the title-case digraphs, the Cyrillic variant forms U+1C80 to U+1C88 and a
+// few more. Left alone here too, so that a placeholder or a settings key matches the same
+// names as under Windows: [ς] is not [Σ].
+constexpr std::array<char16_t, 27> kKeptByWindows = {
+    0x00B5, 0x0131, 0x017F, 0x01C5, 0x01C8, 0x01CB, 0x01F2, 0x0345, 0x03C2,
+    0x03D0, 0x03D1, 0x03D5, 0x03D6, 0x03F0, 0x03F1, 0x03F5, 0x1C80, 0x1C81,
+    0x1C82, 0x1C83, 0x1C84, 0x1C85, 0x1C86, 0x1C87, 0x1C88, 0x1E9B, 0x1FBE};
+
+static_assert(std::ranges::is_sorted(kKeptByWindows));
+
+bool KeptByWindows(char16_t unit) {
+  return std::ranges::binary_search(kKeptByWindows, unit);
+}
+
+}  // namespace
+
 std::u16string AnsiUpperCase(std::u16string_view text) {
   std::u16string upper(text);
   for (char16_t& unit : upper) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
+    if ((unit >= 0xD800 && unit <= 0xDFFF) || KeptByWindows(unit)) {
       continue;
     }
     // The simple mapping of one code point to one; a few letters map outside the basic

@@ -8,22 +8,29 @@
 
 namespace tandrel {
 
-bool DecodeFileBytes(const std::string& bytes, std::u16string& text) {
-  const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) {
-    auto decoded = DecodeUtf8Strict(view.substr(3));
+std::optional<DecodedText> DecodeFileBytes(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    auto decoded = DecodeUtf8Strict(bytes.substr(3));
     if (!decoded) {
-      return false;
+      return std::nullopt;
     }
-    text = std::move(*decoded);
-  } else if (view.starts_with("\xFF\xFE")) {
-    text = DecodeUtf16(view.substr(2), false);
-  } else if (view.starts_with("\xFE\xFF")) {
-    text = DecodeUtf16(view.substr(2), true);
-  } else {
-    text = DecodeAnsi(view);
+    return DecodedText{std::move(*decoded), TextEncoding::kUtf8WithMark};
   }
-  return true;
+  if (bytes.starts_with("\xFF\xFE")) {
+    return DecodedText{DecodeUtf16(bytes.substr(2), false), TextEncoding::kUtf16Le};
+  }
+  if (bytes.starts_with("\xFE\xFF")) {
+    return DecodedText{DecodeUtf16(bytes.substr(2), true), TextEncoding::kUtf16Be};
+  }
+  // Text in an ANSI code page with letters beyond ASCII is practically never valid UTF-8,
+  // while editors and XML tools write UTF-8 without a mark: valid UTF-8 is taken as such.
+  // Plain ASCII reads alike either way and stays ANSI.
+  if (!IsAscii(bytes)) {
+    if (auto decoded = DecodeUtf8Strict(bytes)) {
+      return DecodedText{std::move(*decoded), TextEncoding::kUtf8WithoutMark};
+    }
+  }
+  return DecodedText{DecodeAnsi(bytes), TextEncoding::kAnsi};
 }
 
 std::u16string FileErrorMessage(const char16_t* action, const std::u16string& path,
@@ -32,13 +39,17 @@ std::u16string FileErrorMessage(const char16_t* action, const std::u16string& pa
          SysErrorMessage(code);
 }
 
-std::u16string DecodeFileOrThrow(const std::string& bytes) {
-  std::u16string text;
-  if (!DecodeFileBytes(bytes, text)) {
+DecodedText DecodeFileOrThrow(const std::string& bytes) {
+  std::optional<DecodedText> decoded = DecodeFileBytes(bytes);
+  if (!decoded) {
     throw EEncodingError(
         u"No mapping for the Unicode character exists in the target multi-byte code page");
   }
-  return text;
+  return *std::move(decoded);
+}
+
+std::u16string ReadAllText(const std::u16string& path) {
+  return ReadTextFile(path).text;
 }
 
 }  // namespace tandrel

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/text_file.h"
+
 namespace tandrel {
 
 // "Cannot open file "<full path>". <system text>" and its "Cannot create" sibling.
@@ -10,6 +12,6 @@ std::u16string FileErrorMessage(const char16_t* action, const std::u16string& pa
                                 unsigned long code);
 
 // The file's text, or EEncodingError when a UTF-8 file is not valid UTF-8.
-std::u16string DecodeFileOrThrow(const std::string& bytes);
+DecodedText DecodeFileOrThrow(const std::string& bytes);
 
 }  // namespace tandrel

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
@@ -15,7 +17,7 @@
 
 namespace tandrel {
 
-std::u16string ReadAllText(const std::u16string& path) {
+DecodedText ReadTextFile(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
@@ -31,18 +33,13 @@ std::u16string ReadAllText(const std::u16string& path) {
   return DecodeFileOrThrow(bytes);
 }
 
-void WriteAllText(const std::u16string& path, const std::u16string& text) {
-  CheckPathForFileAccess(path);
-  const std::string native = Utf16ToUtf8(path);
-  // A read-only file is refused even for the superuser, as a read-only file is on Windows.
-  struct stat info {};
-  if (stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    throw EInOutError(FileErrorMessage(u"Cannot create", path, EACCES));
-  }
-  // Converted before the file is opened, so that running out of memory here leaves an
-  // existing printer file as it was.
-  const std::string bytes = Utf16ToUtf8(text);
+namespace {
+
+// Writes into the file itself, emptied first: for what is no regular file (a pipe, a
+// printer device), and for a file in a folder that takes no new file. A file that could not
+// be written whole is removed, so that a cut-off printer file never reaches a printer;
+// through a link, the file it points to is the one removed.
+void WriteInPlace(const std::u16string& path, const std::string& native, const std::string& bytes) {
   FileDescriptor file(open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, static_cast<unsigned long>(errno)));
@@ -52,8 +49,6 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   const bool regular = fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode);
   written = file.Close() && written;
   if (!written) {
-    // A cut-off printer file must never reach a printer. Through a link, the file it points
-    // to is the one removed.
     if (regular) {
       std::unique_ptr<char, decltype(&std::free)> target(realpath(native.c_str(), nullptr),
                                                          &std::free);
@@ -61,6 +56,56 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
     }
     throw EWriteError(u"Stream write error");
   }
+}
+
+bool IsFull(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+}  // namespace
+
+void WriteAllText(const std::u16string& path, const std::u16string& text) {
+  CheckPathForFileAccess(path);
+  const std::string native = Utf16ToUtf8(path);
+  // A read-only file is refused even for the superuser, as a read-only file is on Windows.
+  struct stat info {};
+  if (stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    throw EInOutError(FileErrorMessage(u"Cannot create", path, EACCES));
+  }
+  // Converted before any file is touched, so that running out of memory here leaves an
+  // existing printer file as it was.
+  const std::string bytes = Utf16ToUtf8(text);
+
+  // A regular file, or none yet, is replaced whole in one step: a print server watching
+  // the folder never sees a half-written file, and a failed write leaves the old one.
+  const std::filesystem::path target = FollowSymbolicLinks(native);
+  std::optional<mode_t> keepMode;
+  if (stat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      WriteInPlace(path, native, bytes);
+      return;
+    }
+    keepMode = info.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    WriteInPlace(path, native, bytes);  // fails as the system tells
+    return;
+  }
+  const std::optional<ReplaceFailure> failure = ReplaceFileWhole(target, bytes, keepMode);
+  if (!failure) {
+    return;
+  }
+  const auto error = static_cast<unsigned long>(failure->error);
+  if (failure->step == ReplaceFailure::kWrite || IsFull(failure->error)) {
+    throw EWriteError(u"Stream write error");
+  }
+  if (failure->step == ReplaceFailure::kCreate &&
+      (failure->error == EACCES || failure->error == EPERM || failure->error == EROFS)) {
+    // The folder takes no new file; the file itself may still be written.
+    WriteInPlace(path, native, bytes);
+    return;
+  }
+  throw EInOutError(FileErrorMessage(u"Cannot create", path, error));
 }
 
 }  // namespace tandrel

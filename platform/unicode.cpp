@@ -1,5 +1,6 @@
 #include "platform/unicode.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tandrel {
@@ -125,6 +126,10 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
     AppendUtf16(out, *cp);
   }
   return out;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::ranges::all_of(bytes, [](char b) { return static_cast<unsigned char>(b) < 0x80; });
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {

@@ -14,6 +14,9 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // truncated sequences, overlong forms, surrogate code points, values above U+10FFFF).
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
 
+// Whether every byte is below 0x80.
+bool IsAscii(std::string_view bytes);
+
 // UTF-8 to UTF-16 for texts we made ourselves (literals, arguments): invalid bytes become
 // U+FFFD instead of refusing the text.
 std::u16string Utf8ToUtf16(std::string_view bytes);

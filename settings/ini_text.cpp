@@ -14,32 +14,46 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t';
+template <typename Char>
+constexpr Char kLineBreaks[] = {Char('\r'), Char('\n'), Char(0)};
+
+// The white space trimmed around names and values: blank, tab, the other ASCII white space
+// and Ctrl-Z, which old editors left at the end of a file. Windows documents none of this;
+// these are the characters that Wine's profile functions trim.
+bool IsSpace(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\x1A';
 }
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
+std::u16string_view TrimSpace(std::u16string_view text) {
+  while (!text.empty() && IsSpace(text.front())) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && IsBlank(text.back())) {
+  while (!text.empty() && IsSpace(text.back())) {
     text.remove_suffix(1);
   }
   return text;
 }
 
-enum class LineKind { kBlank, kComment, kSection, kKey, kOther };
+// A name or a value ends at a NUL character inside it, as it does for the profile functions,
+// which keep each as a null-terminated string (so Wine does; Windows documents nothing).
+std::u16string_view UpToNul(std::u16string_view text) {
+  return text.substr(0, text.find(u'\0'));
+}
+
+enum class LineKind { kBlank, kComment, kSection, kKey };
 
 struct ParsedLine {
-  LineKind kind = LineKind::kOther;
-  std::u16string_view name;   // of a section or a key
-  std::u16string_view value;  // of a key
+  LineKind kind = LineKind::kBlank;
+  std::u16string_view name;                  // of a section or a key
+  std::optional<std::u16string_view> value;  // of a key; none for a line without "="
 };
 
-// What a line of the file is. A line that is neither blank, a comment, a section header nor
-// a key (it has no "=") is kept but means nothing.
+// What a line of the file is. A line that is neither blank, a comment nor a section header
+// is a key: the name before its first "=" and the value after it; a line without "=" is a
+// key with no value, which a read takes for the key all the same and answers with the
+// default, as Wine's profile functions do.
 ParsedLine ParseLine(std::u16string_view text) {
-  const std::u16string_view line = TrimBlanks(text);
+  const std::u16string_view line = TrimSpace(text);
   if (line.empty()) {
     return {LineKind::kBlank, {}, {}};
   }
@@ -49,14 +63,15 @@ ParsedLine ParseLine(std::u16string_view text) {
   if (line.front() == u'[') {
     const std::size_t close = line.rfind(u']');
     if (close != std::u16string_view::npos) {
-      return {LineKind::kSection, TrimBlanks(line.substr(1, close - 1)), {}};
+      return {LineKind::kSection, UpToNul(TrimSpace(line.substr(1, close - 1))), {}};
     }
   }
   const std::size_t equals = line.find(u'=');
   if (equals == std::u16string_view::npos) {
-    return {LineKind::kOther, {}, {}};
+    return {LineKind::kKey, UpToNul(line), std::nullopt};
   }
-  return {LineKind::kKey, TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1))};
+  return {LineKind::kKey, UpToNul(TrimSpace(line.substr(0, equals))),
+          UpToNul(TrimSpace(line.substr(equals + 1)))};
 }
 
 std::string_view Mark(IniEncoding encoding) {
@@ -89,19 +104,22 @@ std::optional<std::string> EncodeText(IniEncoding encoding, std::u16string_view 
   return Utf16ToUtf8(text);
 }
 
-// Calls add(content, lineBreak) for every line of the text; a line ends at LF, and a CR
-// just before the LF belongs to the break. An empty rest after the last break is no line.
+// Calls add(content, lineBreak) for every line of the text. A line ends at LF, at CR LF or
+// at a CR alone, as the profile functions end it. An empty rest after the last break is no
+// line.
 template <typename Char, typename Add>
 void SplitLines(std::basic_string_view<Char> text, Add add) {
   while (!text.empty()) {
-    const std::size_t lf = text.find(Char('\n'));
-    if (lf == std::basic_string_view<Char>::npos) {
+    const std::size_t end = text.find_first_of(std::basic_string_view<Char>(kLineBreaks<Char>));
+    if (end == std::basic_string_view<Char>::npos) {
       add(text, text.substr(text.size()));
       return;
     }
-    const std::size_t end = (lf > 0 && text[lf - 1] == Char('\r')) ? lf - 1 : lf;
-    add(text.substr(0, end), text.substr(end, lf + 1 - end));
-    text.remove_prefix(lf + 1);
+    const bool crLf =
+        text[end] == Char('\r') && end + 1 < text.size() && text[end + 1] == Char('\n');
+    const std::size_t next = end + (crLf ? 2 : 1);
+    add(text.substr(0, end), text.substr(end, next - end));
+    text.remove_prefix(next);
   }
 }
 
@@ -114,10 +132,7 @@ std::u16string Joined(std::u16string_view first, std::u16string_view second,
 }
 
 std::u16string BreakText(std::string_view lineBreak) {
-  if (lineBreak.empty()) {
-    return {};
-  }
-  return lineBreak.size() == 2 ? u"\r\n" : u"\n";
+  return std::u16string(lineBreak.begin(), lineBreak.end());
 }
 
 }  // namespace
@@ -196,15 +211,19 @@ std::size_t IniDocument::FindKey(std::size_t sectionLine, std::u16string_view ke
 
 std::optional<std::u16string> IniDocument::Find(std::u16string_view section,
                                                 std::u16string_view key) const {
-  const std::size_t sectionLine = FindSection(TrimBlanks(section));
+  const std::size_t sectionLine = FindSection(TrimSpace(section));
   if (sectionLine == lines_.size()) {
     return std::nullopt;
   }
-  const std::size_t keyLine = FindKey(sectionLine, TrimBlanks(key));
+  const std::size_t keyLine = FindKey(sectionLine, TrimSpace(key));
   if (keyLine == lines_.size()) {
     return std::nullopt;
   }
-  return std::u16string(ParseLine(lines_[keyLine].text).value);
+  const std::optional<std::u16string_view> value = ParseLine(lines_[keyLine].text).value;
+  if (!value) {
+    return std::nullopt;
+  }
+  return std::u16string(*value);
 }
 
 std::u16string IniDocument::Read(std::u16string_view section, std::u16string_view key,
@@ -231,8 +250,8 @@ void IniDocument::EndLastLine() {
 
 void IniDocument::Write(std::u16string_view section, std::u16string_view key,
                         std::u16string_view value) {
-  const std::u16string_view sectionName = TrimBlanks(section);
-  const std::u16string_view keyName = TrimBlanks(key);
+  const std::u16string_view sectionName = TrimSpace(section);
+  const std::u16string_view keyName = TrimSpace(key);
   const std::u16string stored = ValueUpToLineBreak(value);
 
   const std::size_t sectionLine = FindSection(sectionName);

@@ -32,8 +32,9 @@ class IniDocument {
   IniEncoding Encoding() const noexcept { return encoding_; }
 
   // The value of the first key of that name in the first section of that name, names
-  // compared letter case aside and without the blanks around them; the value without the
-  // blanks around it, quotes kept. Nothing when the section or the key is missing.
+  // compared letter case aside and without the white space around them; the value without
+  // the white space around it, quotes kept. Names and values end at a NUL. Nothing when the
+  // section or the key is missing, or when the key's first line has no "=".
   std::optional<std::u16string> Find(std::u16string_view section, std::u16string_view key) const;
 
   // What a read of the key gives: the found value without one pair of matching quotes
@@ -55,7 +56,7 @@ class IniDocument {
  private:
   struct Line {
     std::u16string text;       // without its line break
-    std::u16string lineBreak;  // CR LF, LF or nothing (only the last line)
+    std::u16string lineBreak;  // CR LF, LF, CR or nothing (only the last line)
     // The line's bytes in the file, break included; nothing once the line has changed.
     std::optional<std::string> original;
   };

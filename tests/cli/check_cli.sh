@@ -8,7 +8,7 @@ cli=("$@")
 [ "${cli[0]}" = "" ] && cli=("${cli[@]:1}")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
-cp "$data/etikett.zpl" "$data/ordre.xml" "$work/"
+cp "$data/etikett.zpl" "$data/ordre.xml" "$data/ordre-uten-bom.xml" "$work/"
 printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >"$work/innstillinger.ini"
 ini_before="$(md5sum <"$work/innstillinger.ini")"
 cd "$work"
@@ -23,6 +23,14 @@ check "fallback value from the settings file" 'grep -q "Pakket av Kari Nordmann 
 check "placeholder in a value filled, no bracket left" '! grep -q "\[" etikett.prn'
 check "line breaks kept as CR LF" '[ "$(grep -c $'"'"'\r$'"'"' etikett.prn)" -eq 13 ]'
 check "settings file never written" '[ "$(md5sum <innstillinger.ini)" = "$ini_before" ]'
+
+# A data file saved as UTF-8 without a byte-order mark, as Notepad and XML tools save it.
+"${cli[@]}" --quiet --mal etikett.zpl --xml ordre-uten-bom.xml --printer uten-bom.prn \
+  --ini innstillinger.ini >out.txt 2>err.txt
+code=$?
+check "UTF-8 data without mark exits 0" '[ $code -eq 0 ]'
+check "UTF-8 data without mark read as UTF-8" 'grep -q "Kunde: Ærlig Håndverk Sør AS" uten-bom.prn'
+check "UTF-8 data without mark in values and names" 'grep -q "Rørtype: Kobberrør  Ø 15 mm" uten-bom.prn'
 
 "${cli[@]}" --mal mangler.zpl --xml ordre.xml --printer ut2.prn >out.txt 2>err.txt
 code=$?

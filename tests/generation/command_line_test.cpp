@@ -42,7 +42,8 @@ TEST_F(CommandLineTest, GeneratesFromEveryTemplateEncodingAsUtf8WithoutMark) {
     std::string bytes;
   } templates[] = {
       {"UTF-8 with mark", "\xEF\xBB\xBF[Kunde], R\xC3\xB8r [Sted]"},
-      {"UTF-8 without mark read as Windows-1252", "[Kunde], R\xF8r [Sted]"},
+      {"Windows-1252 without mark", "[Kunde], R\xF8r [Sted]"},
+      {"UTF-8 without mark", "[Kunde], R\xC3\xB8r [Sted]"},
       {"UTF-16 LE", "\xFF\xFE" + EncodeUtf16(u"[Kunde], R\u00f8r [Sted]", false)},
       {"UTF-16 BE", "\xFE\xFF" + EncodeUtf16(u"[Kunde], R\u00f8r [Sted]", true)},
   };

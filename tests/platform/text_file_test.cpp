@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -29,36 +30,69 @@ bool AnsiIsWindows1252() {
 #endif
 }
 
-TEST(ReadAllText, DecodesByTheByteOrderMark) {
+TEST(ReadTextFile, DecodesByTheByteOrderMarkAndTellsWhichItTook) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::u16string text;
+    TextEncoding encoding;
+  } cases[] = {
+      {"UTF-8 with mark", "\xEF\xBB\xBF\x5B\xC3\xB8\x5D", u"[\u00F8]", TextEncoding::kUtf8WithMark},
+      {"UTF-16 LE", std::string("\xFF\xFE\xF8\x00\x0D\x00\x0A\x00", 8), u"\u00F8\r\n",
+       TextEncoding::kUtf16Le},
+      {"UTF-16 BE", std::string("\xFE\xFF\x00\xF8\x04\x16", 6), u"\u00F8\u0416",
+       TextEncoding::kUtf16Be},
+      {"only the UTF-8 mark", "\xEF\xBB\xBF", u"", TextEncoding::kUtf8WithMark},
+      {"only the UTF-16 mark", "\xFF\xFE", u"", TextEncoding::kUtf16Le},
+      {"empty", "", u"", TextEncoding::kAnsi},
+      {"plain ASCII", "abc\r\n", u"abc\r\n", TextEncoding::kAnsi},
+      {"UTF-8 without mark",
+       "<v>Bl\xC3\xA5"
+       "b\xC3\xA6r \xE2\x82\xAC \xF0\x9F\x98\x80</v>",
+       u"<v>Bl\u00E5b\u00E6r \u20AC \U0001F600</v>", TextEncoding::kUtf8WithoutMark},
+      // "\u00C3\u00B8" in Windows-1252 happens to be valid UTF-8: it reads as the one letter.
+      {"valid UTF-8 by accident of one byte pair", "\xC3\xB8", u"\u00F8",
+       TextEncoding::kUtf8WithoutMark},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File(u"in.txt"), c.bytes);
+    const DecodedText decoded = ReadTextFile(dir.File(u"in.txt"));
+    EXPECT_EQ(decoded.text, c.text) << c.what;
+    EXPECT_EQ(decoded.encoding, c.encoding) << c.what;
+    EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), c.text) << c.what;
+  }
+}
+
+// Bytes without a mark that are not valid UTF-8, as a text in Windows-1252 with letters
+// beyond ASCII nearly always is, are read in the ANSI code page, every byte a character.
+TEST(ReadTextFile, ReadsOtherFilesWithoutMarkInTheAnsiCodePage) {
+  if (!AnsiIsWindows1252()) {
+    GTEST_SKIP() << "the ANSI code page here is not 1252";
+  }
   const struct {
     const char* what;
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {"UTF-8 with mark", "\xEF\xBB\xBF\x5B\xC3\xB8\x5D", u"[\u00F8]"},
-      {"UTF-16 LE", std::string("\xFF\xFE\xF8\x00\x0D\x00\x0A\x00", 8), u"\u00F8\r\n"},
-      {"UTF-16 BE", std::string("\xFE\xFF\x00\xF8\x04\x16", 6), u"\u00F8\u0416"},
-      {"empty", "", u""},
-      {"only the UTF-8 mark", "\xEF\xBB\xBF", u""},
-      {"only the UTF-16 mark", "\xFF\xFE", u""},
-      {"plain ASCII", "abc\r\n", u"abc\r\n"},
+      {"Windows-1252 letters",
+       "Bl\xE5"
+       "b\xE6r p\xE5 r\xF8r \x80",
+       u"Bl\u00E5b\u00E6r p\u00E5 r\u00F8r \u20AC"},
+      {"a byte pair that is UTF-8, then a byte that is not", "\xC3\xB8 og \xE6",
+       u"\u00C3\u00B8 og \u00E6"},
+      {"UTF-8 cut off at the end", "R\xC3\xB8r \xC3", u"R\u00C3\u00B8r \u00C3"},
+      {"overlong form", "\xC0\xAF", u"\u00C0\u00AF"},
+      {"surrogate code point", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC"},
   };
   TempDir dir;
   for (const auto& c : cases) {
     WriteBytes(dir.File(u"in.txt"), c.bytes);
-    EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), c.text) << c.what;
+    const DecodedText decoded = ReadTextFile(dir.File(u"in.txt"));
+    EXPECT_EQ(decoded.text, c.text) << c.what;
+    EXPECT_EQ(decoded.encoding, TextEncoding::kAnsi) << c.what;
   }
-}
-
-TEST(ReadAllText, ReadsAFileWithoutMarkInTheAnsiCodePageEvenWhenItIsValidUtf8) {
-  if (!AnsiIsWindows1252()) {
-    GTEST_SKIP() << "the ANSI code page here is not 1252";
-  }
-  TempDir dir;
-  WriteBytes(dir.File(u"in.txt"), "\xF8\x80");
-  EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), u"\u00F8\u20AC");
-  WriteBytes(dir.File(u"in.txt"), "\xC3\xB8");
-  EXPECT_EQ(ReadAllText(dir.File(u"in.txt")), u"\u00C3\u00B8");
 }
 
 TEST(ReadAllText, RefusesAUtf8FileWithAnInvalidByte) {
@@ -151,6 +185,9 @@ TEST(WriteAllText, WritesUtf8WithoutMarkAndReplacesALongerFileWhole) {
   EXPECT_EQ(ReadBytes(path), "R\xC3\xB8r\r\n\xF0\x9F\x98\x80");
   WriteAllText(path, u"");
   EXPECT_EQ(ReadBytes(path), "");
+  // Replaced in one step through a file beside it, which is gone again.
+  WriteAllText(dir.File(u"ny.prn"), u"ny");
+  EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"ny.prn", "ut.prn"}));
 }
 
 TEST(WriteAllText, RefusesAFolderOrAReadOnlyFileWithTheCreateMessage) {

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Ascii;
+using test::FolderNames;
 using test::Pattern;
 using test::ReadBytes;
 using test::TempDir;
@@ -122,6 +123,12 @@ const LayoutCase kLayoutCases[] = {
     {"NewFileIsUtf8WithoutMarkWithCrLf", std::nullopt, u"Program", u"Mal",
      u"C:\\\u00D8ystein\\\u0414.txt", "[Program]\r\nMal=C:\\\xC3\x98ystein\\\xD0\x94.txt\r\n"},
 
+    {"CrFileGetsCr", "[Program]\rMal=a\r", u"Program", u"Xml", u"b", "[Program]\rMal=a\rXml=b\r"},
+    {"LoneCrInCrLfFileStays", "[Program]\r\nMal=a\rXml=b\r\n", u"Program", u"Xml", u"c",
+     "[Program]\r\nMal=a\rXml=c\r\n"},
+    {"LineWithOnlyTheNameGetsTheValue", "[Program]\r\n Mal \r\nXml=b\r\n", u"Program", u"mal", u"a",
+     "[Program]\r\nMal=a\r\nXml=b\r\n"},
+
     // Encodings
     {"Utf16LittleEndianStays", Utf16File(u"; \u00F8\r\n[Program]\r\nMal=a\r\n", false), u"Program",
      u"Xml", u"\u0414\u0430",
@@ -200,14 +207,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileRead, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& param) {
                            return param.param.name;
                          });
-
-std::set<std::string> FolderNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 mode_t PermissionBits(const std::u16string& path) {
   struct stat status {};

@@ -67,6 +67,15 @@ bool Exists(const std::u16string& path) {
   return fs::exists(ToFsPath(path), ignored);
 }
 
+std::set<std::string> FolderNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
 std::u16string TestDataFile(const std::u16string& name) {
   fs::path base(TANDREL_TEST_DATA);
 #ifdef _WIN32

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace tandrel::test {
@@ -29,6 +30,9 @@ std::u16string FromFsPath(const std::filesystem::path& path);
 void WriteBytes(const std::u16string& path, const std::string& bytes);
 std::string ReadBytes(const std::u16string& path);
 bool Exists(const std::u16string& path);
+
+// The names in a folder, in UTF-8: to show that a write left no other file behind.
+std::set<std::string> FolderNames(const std::filesystem::path& folder);
 
 // A file of the checked-in test data.
 std::u16string TestDataFile(const std::u16string& name);

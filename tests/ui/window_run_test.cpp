@@ -86,6 +86,19 @@ TEST_F(GenerationRunTest, StoresThePathsWritesTheFileAndShowsTheMessageAfterTheP
   EXPECT_EQ(Stored(u"Printer"), paths_.Printer);
 }
 
+// As an editor or an XML tool saves them: UTF-8 without a byte-order mark.
+TEST_F(GenerationRunTest, ReadsTemplateAndDataSavedAsUtf8WithoutMark) {
+  WriteBytes(paths_.Mal, "^FDR\xC3\xB8r til [Kunde]^FS");
+  WriteBytes(paths_.Xml,
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<variable name=\"Kunde\">Bl\xC3\xA5"
+             "b\xC3\xA6r AS</variable>");
+  RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+  EXPECT_EQ(Run(feedback), std::nullopt);
+  EXPECT_EQ(ReadBytes(paths_.Printer),
+            "^FDR\xC3\xB8r til Bl\xC3\xA5"
+            "b\xC3\xA6r AS^FS");
+}
+
 TEST_F(GenerationRunTest, CreatesTheSettingsFileAtTheFirstRun) {
   RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
   EXPECT_EQ(Run(feedback), std::nullopt);
