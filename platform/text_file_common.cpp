@@ -32,6 +32,11 @@ std::u16string FileErrorMessage(const char16_t* action, const std::u16string& pa
          SysErrorMessage(code);
 }
 
+void ThrowFileTooLarge(const std::u16string& path) {
+  throw EInOutError(u"Cannot read file \"" + ExpandFileName(path) +
+                    u"\". The file is larger than 1 GiB");
+}
+
 std::u16string DecodeFileOrThrow(const std::string& bytes) {
   std::u16string text;
   if (!DecodeFileBytes(bytes, text)) {
