@@ -18,10 +18,9 @@
 namespace {
 
 constexpr char16_t kSpecial[32] = {
-    u'[',    u']',    u'a',    u'A',    u'\u0131', u'I',    u'i',    u'\u00f8',
-    u'\u00d8', u'\u00df', u'\u1e9e', u'"',  u'>',    u'<',    u'/',    u'\r',
-    u'\n',   u' ',    0xD801,  0xDC28,  0xDC00,  u'\u20ac', u'K',    u'k',
-    u'e',    u'\u00e9', u'\u00c9', u'[',  u']',    u'b',    u'B',    u'x',
+    u'[', u']', u'a', u'A',      u'\u0131', u'I',  u'i', u'\u00f8', u'\u00d8', u'\u00df', u'\u1e9e',
+    u'"', u'>', u'<', u'/',      u'\r',     u'\n', u' ', 0xD801,    0xDC28,    0xDC00,    u'\u20ac',
+    u'K', u'k', u'e', u'\u00e9', u'\u00c9', u'[',  u']', u'b',      u'B',      u'x',
 };
 
 std::u16string Characters(const std::uint8_t* data, std::size_t size) {

@@ -61,16 +61,16 @@ struct Pass {
   std::u16string spelling;  // the name as it was asked for
   std::u16string value;
   std::vector<Placeholder> placeholders;
-  std::size_t length = 0;       // the value's length with all its placeholders filled
+  std::size_t length = 0;         // the value's length with all its placeholders filled
   std::size_t written = kNotYet;  // where the result holds the filled value first
 };
 
 // A placeholder name, letter case aside.
 struct Name {
-  std::vector<PassId> passes;      // the passes that replaced it, in order
-  std::uint64_t waiting = 0;       // occurrences in the loop's text that wait for a pass
-  std::uint64_t waitingBytes = 0;  // their size in UTF-8
-  std::uint32_t expanding = 0;     // passes of this name whose values are being expanded
+  std::vector<PassId> passes;           // the passes that replaced it, in order
+  std::uint64_t waiting = 0;            // occurrences in the loop's text that wait for a pass
+  std::uint64_t waitingBytes = 0;       // their size in UTF-8
+  std::uint32_t expanding = 0;          // passes of this name whose values are being expanded
   std::u16string_view firstInTemplate;  // its first spelling in the template
 };
 
@@ -116,9 +116,9 @@ class Expansion {
   const std::uint64_t maxBytes_;
   std::size_t tail_ = 0;  // where the template's last "[" without a "]" after it stands
   std::vector<std::uint32_t> templatePlaceholders_;  // their names, then their passes
-  std::size_t literalLength_ = 0;                  // the template's text outside them
-  std::uint64_t bytes_ = 0;                        // the size of the loop's text in UTF-8
-  std::deque<Pass> passes_;                        // pass n at index n - 1
+  std::size_t literalLength_ = 0;                    // the template's text outside them
+  std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
+  std::deque<Pass> passes_;                          // pass n at index n - 1
   std::vector<Name> names_;
   std::unordered_map<std::u16string_view, NameId> bySpelling_;
   std::unordered_map<std::u16string, NameId> byUpperCase_;
@@ -171,8 +171,7 @@ bool Expansion::ReadTemplate() {
   return true;
 }
 
-std::optional<PassId> Expansion::PassFor(NameId name, PassId since,
-                                         std::u16string_view spelling) {
+std::optional<PassId> Expansion::PassFor(NameId name, PassId since, std::u16string_view spelling) {
   {
     const std::vector<PassId>& passes = names_[name].passes;
     if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);

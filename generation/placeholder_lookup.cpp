@@ -52,8 +52,7 @@ PlaceholderValues::PlaceholderValues(const std::u16string& XmlInnhold, const TIn
   constexpr auto npos = std::u16string_view::npos;
   std::size_t tagEnd = 0;
   std::size_t valueEnd = 0;
-  for (std::size_t tag = text.find(kTagStart); tag != npos;
-       tag = text.find(kTagStart, tag + 1)) {
+  for (std::size_t tag = text.find(kTagStart); tag != npos; tag = text.find(kTagStart, tag + 1)) {
     const std::size_t nameStart = tag + kTagStart.size();
     if (tagEnd != npos && tagEnd < nameStart) {
       tagEnd = text.find(kTagEnd, nameStart);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "generation/expansion_outcome.h"
 #include "generation/expansion_reference.h"
 #include "generation/expansion_rules.h"
-#include "generation/expansion_outcome.h"
 
 namespace tandrel {
 namespace {
@@ -17,15 +17,15 @@ namespace {
 // Spellings that meet letter case, sizes that differ in UTF-8 for one name (dotless i and
 // I), letters outside the basic plane, and the characters that matter to the XML tag.
 const std::u16string kNames[] = {
-    u"A",     u"a",      u"B",      u"b",          u"Kunde",     u"KUNDE",      u"kunde",
-    u"R\u00f8r", u"R\u00d8R", u"\u0131", u"I",      u"i",         u"\u00df",     u"\u1e9e",
-    u"",      u"a\"b",   u"x\">y",  u"<v",         u"Ku\r\nnde", u"\U00010428", u"\U00010400",
-    u"\xD800", u"C",     u"c",      u"DagensDato",
+    u"A",        u"a",        u"B",      u"b",          u"Kunde",     u"KUNDE",      u"kunde",
+    u"R\u00f8r", u"R\u00d8R", u"\u0131", u"I",          u"i",         u"\u00df",     u"\u1e9e",
+    u"",         u"a\"b",     u"x\">y",  u"<v",         u"Ku\r\nnde", u"\U00010428", u"\U00010400",
+    u"\xD800",   u"C",        u"c",      u"DagensDato",
 };
 // Only generated where the shape may break: names that hold "[".
 const std::u16string kBracketNames[] = {u"[A", u"[", u"a[b"};
-const std::u16string kLiterals[] = {u"x", u" ", u"\r\n", u"\u00f8", u"\"", u">", u"</",
-                                    u"\u20ac", u"\U0001F600", u"yz"};
+const std::u16string kLiterals[] = {u"x", u" ",  u"\r\n",   u"\u00f8",     u"\"",
+                                    u">", u"</", u"\u20ac", u"\U0001F600", u"yz"};
 
 class Generator {
  public:
@@ -104,8 +104,7 @@ std::string Show(const std::u16string& text) {
 
 TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
   const test::ExpansionFunction engine = ExpandPlaceholdersWithin;
-  const test::ExpansionFunction reference = [](std::u16string mal,
-                                               const PlaceholderLookup& lookup,
+  const test::ExpansionFunction reference = [](std::u16string mal, const PlaceholderLookup& lookup,
                                                std::uint64_t maxBytes) {
     return ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes);
   };
@@ -125,9 +124,9 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
       ADD_FAILURE() << "seed " << seed << ", bound " << maxBytes << "\ntemplate: " << Show(mal)
                     << "\nvalues:\n"
                     << shownValues << "loop: " << expected.failure << " " << Show(expected.text)
-                    << " after " << expected.asked.size() << " lookups\nexpansion: "
-                    << actual.failure << " " << Show(actual.text) << " after "
-                    << actual.asked.size() << " lookups";
+                    << " after " << expected.asked.size()
+                    << " lookups\nexpansion: " << actual.failure << " " << Show(actual.text)
+                    << " after " << actual.asked.size() << " lookups";
       break;
     }
     ++seen[expected.failure];

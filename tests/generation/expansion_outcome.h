@@ -14,8 +14,8 @@
 namespace tandrel::test {
 
 struct ExpansionOutcome {
-  std::u16string text;     // the result, or the failure's message
-  std::string failure;     // the failure's class, empty on success
+  std::u16string text;  // the result, or the failure's message
+  std::string failure;  // the failure's class, empty on success
   std::vector<std::u16string> asked;
 
   bool operator==(const ExpansionOutcome&) const = default;

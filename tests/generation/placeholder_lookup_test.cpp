@@ -141,8 +141,22 @@ TEST_F(XmlVarTest, RunValuesAskTheSettingsFileOnceForEachName) {
 // tags, and values with and without their "</".
 TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
   const std::u16string pieces[] = {
-      u"<variable name=\"", u"\">", u"</", u"</variable>", u"\"", u">", u"<", u"A",
-      u"a", u"B", u"\u00f8", u" ", u"\r\n", u"x", u"<variable name=", u"\"\">",
+      u"<variable name=\"",
+      u"\">",
+      u"</",
+      u"</variable>",
+      u"\"",
+      u">",
+      u"<",
+      u"A",
+      u"a",
+      u"B",
+      u"\u00f8",
+      u" ",
+      u"\r\n",
+      u"x",
+      u"<variable name=",
+      u"\"\">",
   };
   const TIniFile ini(u"/finnes-ikke/Tandrel.ini");
   std::mt19937 random(7);

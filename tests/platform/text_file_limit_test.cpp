@@ -8,20 +8,8 @@
 #include "platform/file_paths.h"
 #include "platform/text_file.h"
 #include "support/temp_dir.h"
-#include "text_file_limit.h"
 
 namespace tandrel {
-
-void ExpectRefusedAsTooLarge(const std::u16string& path) {
-  try {
-    ReadAllText(path);
-    ADD_FAILURE() << "no failure";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Message(),
-              u"Cannot read file \"" + ExpandFileName(path) + u"\". The file is larger than 1 GiB");
-  }
-}
-
 namespace {
 
 TEST(ReadAllText, RefusesAFileLargerThan1GiBBeforeReadingIt) {
@@ -30,7 +18,13 @@ TEST(ReadAllText, RefusesAFileLargerThan1GiBBeforeReadingIt) {
   test::WriteBytes(path, "[A]");
   // Sparse: the size is there without the bytes.
   std::filesystem::resize_file(test::ToFsPath(path), (std::uintmax_t{1} << 30) + 1);
-  ExpectRefusedAsTooLarge(path);
+  try {
+    ReadAllText(path);
+    ADD_FAILURE() << "no failure";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(),
+              u"Cannot read file \"" + ExpandFileName(path) + u"\". The file is larger than 1 GiB");
+  }
 }
 
 }  // namespace
