@@ -84,6 +84,58 @@ std::size_t FindBracket(std::u16string_view text, std::size_t from) {
   return std::u16string_view::npos;
 }
 
+constexpr NameId kNoName = std::numeric_limits<NameId>::max();
+
+// Name ids by exact spelling, for the placeholders of a long template: open addressing in a
+// table of a power-of-two size, each slot keeping its spelling's hash, so that a look-up
+// mostly reads one slot and one spelling. The spellings stay in the texts they came from.
+class SpellingIndex {
+ public:
+  // The id of the spelling, kNoName (to be set) the first time it is asked for.
+  NameId& Find(std::u16string_view spelling) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      Grow();
+    }
+    const std::size_t hash = std::hash<std::u16string_view>()(spelling);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.id == kEmpty) {
+        slot = {hash, spelling, kNoName};
+        ++used_;
+        return slot.id;
+      }
+      if (slot.hash == hash && slot.spelling == spelling) {
+        return slot.id;
+      }
+    }
+  }
+
+ private:
+  static constexpr NameId kEmpty = kNoName - 1;
+  struct Slot {
+    std::size_t hash = 0;
+    std::u16string_view spelling;
+    NameId id = kEmpty;
+  };
+
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.id != kEmpty) {
+        std::size_t i = slot.hash & (slots_.size() - 1);
+        while (slots_[i].id != kEmpty) {
+          i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = slot;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 class Expansion {
  public:
   Expansion(const std::u16string& mal, const PlaceholderLookup& lookup, std::uint64_t maxBytes)
@@ -114,27 +166,26 @@ class Expansion {
   const std::u16string& mal_;
   const PlaceholderLookup& lookup_;
   const std::uint64_t maxBytes_;
-  std::size_t tail_ = 0;  // where the template's last "[" without a "]" after it stands
   std::vector<std::uint32_t> templatePlaceholders_;  // their names, then their passes
   std::size_t literalLength_ = 0;                    // the template's text outside them
   std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
   std::deque<Pass> passes_;                          // pass n at index n - 1
   std::vector<Name> names_;
-  std::unordered_map<std::u16string_view, NameId> bySpelling_;
+  SpellingIndex bySpelling_;
   std::unordered_map<std::u16string, NameId> byUpperCase_;
 };
 
 NameId Expansion::NameOf(std::u16string_view spelling) {
-  if (const auto found = bySpelling_.find(spelling); found != bySpelling_.end()) {
-    return found->second;
+  NameId& id = bySpelling_.Find(spelling);
+  if (id == kNoName) {
+    const auto [upper, added] =
+        byUpperCase_.try_emplace(AnsiUpperCase(spelling), static_cast<NameId>(names_.size()));
+    if (added) {
+      names_.emplace_back();
+    }
+    id = upper->second;
   }
-  const auto [upper, added] =
-      byUpperCase_.try_emplace(AnsiUpperCase(spelling), static_cast<NameId>(names_.size()));
-  if (added) {
-    names_.emplace_back();
-  }
-  bySpelling_.emplace(spelling, upper->second);
-  return upper->second;
+  return id;
 }
 
 bool Expansion::ReadTemplate() {
@@ -144,12 +195,10 @@ bool Expansion::ReadTemplate() {
     ThrowTooLarge();
   }
   const std::size_t lastClose = text.rfind(u']');
-  tail_ = text.size();
   literalLength_ = text.size();
   for (std::size_t open = text.find(u'['); open != std::u16string_view::npos;
        open = text.find(u'[', open + 1)) {
     if (lastClose == std::u16string_view::npos || open > lastClose) {
-      tail_ = open;
       break;
     }
     const std::size_t close = FindBracket(text, open + 1);

@@ -203,12 +203,21 @@ TEST(ExpandPlaceholders, FailsAsSoonAsTheTextWouldPassItsBound) {
 
 TEST(ExpandPlaceholders, StopsValuesThatDoubleTheTextAt1GiBAtOnce) {
   // Each value holds the next level's placeholder twice: 2^40 copies of "x" in the end.
-  const auto level = [](int n) { return u"L" + Utf8ToUtf16(std::to_string(n)); };
+  const auto level = [](int n) {
+    std::string name = "L";
+    name += std::to_string(n);
+    return Utf8ToUtf16(name);
+  };
   std::map<std::u16string, std::u16string> values;
   for (int n = 0; n < 40; ++n) {
-    values[level(n)] = u"[" + level(n + 1) + u"][" + level(n + 1) + u"]";
+    std::u16string& value = values[level(n)];
+    for (int copy = 0; copy < 2; ++copy) {
+      value += u'[';
+      value += level(n + 1);
+      value += u']';
+    }
   }
-  values[level(40)] = u"x";
+  values.emplace(level(40), u"x");
   RecordingLookup lookup{values, {}};
   try {
     ExpandPlaceholders(u"[L0]", lookup.Function());
