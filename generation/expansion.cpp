@@ -147,7 +147,7 @@ class Expansion {
   // Takes every pass in the loop's order. False when a value is not well formed.
   bool TakePasses();
   bool HasPlaceholders() const { return !templatePlaceholders_.empty(); }
-  // The result: the template with every placeholder filled.
+  // The result: the template with every placeholder filled. Call once, last.
   std::u16string Write();
 
   // The passes taken so far, names and values, in their order.
@@ -376,6 +376,10 @@ void Expansion::WriteFilled(std::u16string& out, PassId first) {
 }
 
 std::u16string Expansion::Write() {
+  // The names have done their part; their memory goes before the result's comes.
+  bySpelling_ = {};
+  byUpperCase_ = {};
+  names_ = {};
   std::size_t length = literalLength_;
   for (const PassId id : templatePlaceholders_) {
     length += passes_[id - 1].length;
