@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures: the native tandrel-cli against `cat` of the same template, on label
-# jobs generated in a temporary folder. Prints a Markdown table: the best of several runs
-# for each, and tandrel-cli's peak memory (from /usr/bin/time -v) against the printer file.
+# jobs generated in a temporary folder. Prints a Markdown table: the best wall-clock and
+# processor times of several runs for each, and tandrel-cli's peak memory (from
+# /usr/bin/time -v) against the printer file.
 #   benchmarks/whole_process.sh [path/to/tandrel-cli]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +11,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$cli" "$work" <<'PY'
-import os, re, subprocess, sys, time
+import os, re, resource, subprocess, sys, time
 
 cli, work = sys.argv[1], sys.argv[2]
 
@@ -39,12 +40,16 @@ def files(lines, names):
     return mal, xml
 
 def best(command, runs):
-    times = []
+    """The shortest wall-clock time and the shortest processor time (user and system)."""
+    walls, cpus = [], []
     for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return min(times)
+        walls.append(time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
+    return min(walls), min(cpus)
 
 def seconds(t):
     return f"{t * 1000:.0f} ms" if t >= 0.1 else f"{t * 1000:.1f} ms"
@@ -55,20 +60,22 @@ def size(b):
 out = os.path.join(work, "ut.prn")
 copy = os.path.join(work, "kopi.prn")
 ini = os.path.join(work, "Tandrel.ini")
-print("| template | distinct names | XML | tandrel-cli | `cat` | ratio | peak memory | printer file | memory / file |")
-print("|---|---|---|---|---|---|---|---|---|")
+print("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
+      "| peak memory | printer file | memory / file |")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
 for what, lines, names in rows:
     mal, xml = files(lines, names)
     runs = 3 if lines > 100000 else 7
     cli_cmd = [cli, "--mal", mal, "--xml", xml, "--printer", out, "--ini", ini, "--quiet"]
     cat_cmd = ["sh", "-c", f'cat "{mal}" > "{copy}"']
-    t_cli = best(cli_cmd, runs)
-    t_cat = best(cat_cmd, runs)
+    t_cli, c_cli = best(cli_cmd, runs)
+    t_cat, c_cat = best(cat_cmd, runs)
     timed = subprocess.run(["/usr/bin/time", "-v"] + cli_cmd, check=True,
                            stderr=subprocess.PIPE, text=True).stderr
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
     printed = os.path.getsize(out)
     print(f"| {size(os.path.getsize(mal))} | {names} | {size(os.path.getsize(xml))} "
-          f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x | {size(peak)} "
+          f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
+          f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
           f"| {size(printed)} | {peak / printed:.1f}x |")
 PY
