@@ -11,9 +11,14 @@ using PlaceholderLookup = std::function<std::u16string(const std::u16string& nam
 
 // Replaces the placeholders pass by pass: each pass takes the first "[" and the first "]"
 // after it, asks for the name between them once and replaces every occurrence of the
-// bracketed name, letter case aside. A "[" with no "]" after it ends the passes. A
-// placeholder met inside text that its own value brought in, directly or through other
-// values, raises EPlaceholderLoop.
+// bracketed name in the whole text, letter case aside. A "[" with no "]" after it ends the
+// passes. A placeholder met inside text that its own value brought in, directly or through
+// other values, raises EPlaceholderLoop; a text that would grow beyond 1 GiB of UTF-8 raises
+// EPrinterFileTooLarge.
+//
+// The result, the failures and the names asked, in their order, are those of the loop
+// written out pass by pass (ExpandPlaceholdersReference); the work grows with the sizes of
+// the template, the values and the result, not with the number of passes.
 std::u16string ExpandPlaceholders(std::u16string MalInnhold, const PlaceholderLookup& lookup);
 
 }  // namespace tandrel

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "settings/ini_file.h"
 
@@ -28,6 +30,8 @@ struct PlaceholderValue {
 
 // The value sources of one run: the XML data text, today's date as text and the settings
 // file's fallback values. Gives the same answers as XmlVar, and says where each came from.
+// The XML data is read once, into an index of its opening tags; the settings file is asked
+// at most once for each name. Both texts must outlive the object.
 class PlaceholderValues {
  public:
   PlaceholderValues(const std::u16string& XmlInnhold, const TIniFile& Ini,
@@ -36,9 +40,15 @@ class PlaceholderValues {
   PlaceholderValue Find(const std::u16string& Variabel) const;
 
  private:
+  std::u16string XmlValueOf(const std::u16string& Variabel) const;
+
   const std::u16string& XmlInnhold_;
   const TIniFile& Ini_;
   std::u16string DagensDato_;
+  // The value after the first opening tag of each name (empty when no "</" follows it), for
+  // names without the two characters `">`, which end the name in a tag.
+  std::unordered_map<std::u16string_view, std::u16string_view> xmlValues_;
+  mutable std::unordered_map<std::u16string, std::u16string> settingsValues_;
 };
 
 }  // namespace tandrel

@@ -45,6 +45,8 @@ TANDREL_EXCEPTION_CLASS(EEncodingError, Exception);
 TANDREL_EXCEPTION_CLASS(EWriteError, Exception);
 // A placeholder whose value leads back to the placeholder itself.
 TANDREL_EXCEPTION_CLASS(EPlaceholderLoop, Exception);
+// Filling the placeholders would make a printer file larger than the program writes.
+TANDREL_EXCEPTION_CLASS(EPrinterFileTooLarge, Exception);
 
 #undef TANDREL_EXCEPTION_CLASS
 

@@ -29,8 +29,9 @@ class FileDescriptor {
   int fd_;
 };
 
-// Reads from the descriptor to its end; false with errno set when a read fails.
-bool ReadToEnd(int fd, std::string& bytes);
+// Reads from the descriptor to its end, or until more than maxBytes have been read; false
+// with errno set when a read fails.
+bool ReadToEnd(int fd, std::string& bytes, std::size_t maxBytes = std::string::npos);
 
 // Writes all the bytes; false with errno set when the system takes fewer.
 bool WriteAll(int fd, std::string_view bytes);

@@ -23,9 +23,9 @@ bool FileDescriptor::Close() noexcept {
   return fd < 0 || ::close(fd) == 0;
 }
 
-bool ReadToEnd(int fd, std::string& bytes) {
+bool ReadToEnd(int fd, std::string& bytes, std::size_t maxBytes) {
   char buffer[65536];
-  for (;;) {
+  while (bytes.size() <= maxBytes) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count == 0) {
       return true;
@@ -38,6 +38,7 @@ bool ReadToEnd(int fd, std::string& bytes) {
     }
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -39,6 +39,11 @@ std::u16string FileErrorMessage(const char16_t* action, const std::u16string& pa
          SysErrorMessage(code);
 }
 
+void ThrowFileTooLarge(const std::u16string& path) {
+  throw EInOutError(u"Cannot read file \"" + ExpandFileName(path) +
+                    u"\". The file is larger than 1 GiB");
+}
+
 DecodedText DecodeFileOrThrow(const std::string& bytes) {
   std::optional<DecodedText> decoded = DecodeFileBytes(bytes);
   if (!decoded) {

@@ -1,6 +1,7 @@
 // Pieces shared by the platforms' whole-file reading and writing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/text_file.h"
@@ -10,6 +11,12 @@ namespace tandrel {
 // "Cannot open file "<full path>". <system text>" and its "Cannot create" sibling.
 std::u16string FileErrorMessage(const char16_t* action, const std::u16string& path,
                                 unsigned long code);
+
+// The largest template or data file that is read: 1 GiB.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+
+// EInOutError for a file larger than kMaxFileBytes, naming the limit.
+[[noreturn]] void ThrowFileTooLarge(const std::u16string& path);
 
 // The file's text, or EEncodingError when a UTF-8 file is not valid UTF-8.
 DecodedText DecodeFileOrThrow(const std::string& bytes);

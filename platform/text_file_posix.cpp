@@ -26,9 +26,21 @@ DecodedText ReadTextFile(const std::u16string& path) {
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
   }
+  // A file over the limit fails before it is read; a device without end, once it has given
+  // more than the limit.
   std::string bytes;
-  if (!ReadToEnd(file.Get(), bytes)) {
+  struct stat info {};
+  if (fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+      ThrowFileTooLarge(path);
+    }
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  if (!ReadToEnd(file.Get(), bytes, kMaxFileBytes)) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
+  }
+  if (bytes.size() > kMaxFileBytes) {
+    ThrowFileTooLarge(path);
   }
   return DecodeFileOrThrow(bytes);
 }

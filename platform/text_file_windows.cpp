@@ -51,9 +51,18 @@ DecodedText ReadTextFile(const std::u16string& path) {
   if (!file.IsOpen()) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
   }
+  // A file over the limit fails before it is read; a device without end, once it has given
+  // more than the limit.
   std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileSizeEx(file.Get(), &size)) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > kMaxFileBytes) {
+      ThrowFileTooLarge(path);
+    }
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buffer[65536];
-  for (;;) {
+  while (bytes.size() <= kMaxFileBytes) {
     DWORD got = 0;
     if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
       throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
@@ -62,6 +71,9 @@ DecodedText ReadTextFile(const std::u16string& path) {
       break;
     }
     bytes.append(buffer, got);
+  }
+  if (bytes.size() > kMaxFileBytes) {
+    ThrowFileTooLarge(path);
   }
   return DecodeFileOrThrow(bytes);
 }

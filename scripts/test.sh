@@ -15,6 +15,11 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
 
+if command -v clang++ >/dev/null; then
+  echo "== Fuzzing the expansion against the pass-by-pass loop (60 s)"
+  scripts/fuzz.sh 60
+fi
+
 # Runs a command on the display, or on a virtual one when there is none.
 with_display() {
   if [ -n "${DISPLAY:-}" ]; then

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "generation/expansion.h"
+#include "generation/expansion_reference.h"
+#include "generation/expansion_rules.h"
 #include "platform/exceptions.h"
+#include "platform/unicode.h"
 
 namespace tandrel {
 namespace {
@@ -22,6 +26,18 @@ struct RecordingLookup {
       return it == values.end() ? std::u16string() : it->second;
     };
   }
+};
+
+// The program's expansion and the pass-by-pass loop it is held to: every case holds for both.
+const struct {
+  const char* name;
+  std::u16string (*expand)(std::u16string, const PlaceholderLookup&, std::uint64_t);
+} kExpansions[] = {
+    {"expansion", ExpandPlaceholdersWithin},
+    {"loop",
+     [](std::u16string mal, const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
+       return ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes);
+     }},
 };
 
 struct ExpansionCase {
@@ -87,10 +103,13 @@ TEST(ExpandPlaceholders, FillsPlaceholdersPassByPass) {
        u"[[",
        {u"A"}},
   };
-  for (const auto& c : cases) {
-    RecordingLookup lookup{c.values, {}};
-    EXPECT_EQ(ExpandPlaceholders(c.mal, lookup.Function()), c.expected) << c.what;
-    EXPECT_EQ(lookup.asked, c.asked) << c.what;
+  for (const auto& expansion : kExpansions) {
+    for (const auto& c : cases) {
+      RecordingLookup lookup{c.values, {}};
+      EXPECT_EQ(expansion.expand(c.mal, lookup.Function(), kMaxExpandedBytes), c.expected)
+          << expansion.name << ": " << c.what;
+      EXPECT_EQ(lookup.asked, c.asked) << expansion.name << ": " << c.what;
+    }
   }
 }
 
@@ -118,22 +137,97 @@ TEST(ExpandPlaceholders, FailsWhenAValueLeadsBackToItsOwnPlaceholder) {
        {{u"A", u"[A"}},
        u"Plassholderen [A] f\u00f8rer tilbake til seg selv"},
   };
-  for (const auto& c : cases) {
-    RecordingLookup lookup{c.values, {}};
-    try {
-      ExpandPlaceholders(c.mal, lookup.Function());
-      ADD_FAILURE() << c.what << ": no failure";
-    } catch (const EPlaceholderLoop& e) {
-      EXPECT_EQ(e.Message(), c.message) << c.what;
+  for (const auto& expansion : kExpansions) {
+    for (const auto& c : cases) {
+      RecordingLookup lookup{c.values, {}};
+      try {
+        expansion.expand(c.mal, lookup.Function(), kMaxExpandedBytes);
+        ADD_FAILURE() << expansion.name << ": " << c.what << ": no failure";
+      } catch (const EPlaceholderLoop& e) {
+        EXPECT_EQ(e.Message(), c.message) << expansion.name << ": " << c.what;
+      }
     }
   }
 }
 
 TEST(ExpandPlaceholders, AcceptsTheSameValueUsedAgainOutsideItsOwnText) {
-  // B's value holds A twice, and A is also in the template: no loop, A is asked once.
-  RecordingLookup lookup{{{u"A", u"a"}, {u"B", u"[A][A]"}}, {}};
-  EXPECT_EQ(ExpandPlaceholders(u"[B] [A] [B]", lookup.Function()), u"aa a aa");
-  EXPECT_EQ(lookup.asked, (std::vector<std::u16string>{u"B", u"A"}));
+  for (const auto& expansion : kExpansions) {
+    // B's value holds A twice, and A is also in the template: no loop, A is asked once.
+    RecordingLookup lookup{{{u"A", u"a"}, {u"B", u"[A][A]"}}, {}};
+    EXPECT_EQ(expansion.expand(u"[B] [A] [B]", lookup.Function(), kMaxExpandedBytes), u"aa a aa")
+        << expansion.name;
+    EXPECT_EQ(lookup.asked, (std::vector<std::u16string>{u"B", u"A"})) << expansion.name;
+  }
+}
+
+TEST(ExpandPlaceholders, FailsAsSoonAsTheTextWouldPassItsBound) {
+  const struct {
+    const char* what;
+    std::u16string mal;
+    std::map<std::u16string, std::u16string> values;
+    std::uint64_t maxBytes;
+    bool fails;
+    std::vector<std::u16string> asked;
+  } cases[] = {
+      {"a result of exactly the bound", u"[A]", {{u"A", u"12345678"}}, 8, false, {u"A"}},
+      {"one byte more", u"[A]", {{u"A", u"123456789"}}, 8, true, {u"A"}},
+      {"bytes of UTF-8, not characters", u"[A]", {{u"A", u"øøø€"}}, 8, true, {u"A"}},
+      {"a template over the bound, before any lookup", u"123456789[A]", {}, 8, true, {}},
+      {"a text between passes over the bound, though the result is short",
+       u"[A]",
+       {{u"A", u"[B][B][B]"}, {u"B", u"b"}},
+       8,
+       true,
+       {u"A"}},
+      {"copies that the next pass would bring in",
+       u"[A][A]",
+       {{u"A", u"[B]"}, {u"B", u"bbbbb"}},
+       8,
+       true,
+       {u"A", u"B"}},
+  };
+  for (const auto& expansion : kExpansions) {
+    for (const auto& c : cases) {
+      RecordingLookup lookup{c.values, {}};
+      try {
+        expansion.expand(c.mal, lookup.Function(), c.maxBytes);
+        EXPECT_FALSE(c.fails) << expansion.name << ": " << c.what;
+      } catch (const EPrinterFileTooLarge& e) {
+        EXPECT_TRUE(c.fails) << expansion.name << ": " << c.what;
+        EXPECT_EQ(e.Message(), u"Printerfilen blir for stor (over 1 GiB)");
+      }
+      EXPECT_EQ(lookup.asked, c.asked) << expansion.name << ": " << c.what;
+    }
+  }
+}
+
+TEST(ExpandPlaceholders, StopsValuesThatDoubleTheTextAt1GiBAtOnce) {
+  // Each value holds the next level's placeholder twice: 2^40 copies of "x" in the end.
+  const auto level = [](int n) {
+    std::string name = "L";
+    name += std::to_string(n);
+    return Utf8ToUtf16(name);
+  };
+  std::map<std::u16string, std::u16string> values;
+  for (int n = 0; n < 40; ++n) {
+    std::u16string& value = values[level(n)];
+    for (int copy = 0; copy < 2; ++copy) {
+      value += u'[';
+      value += level(n + 1);
+      value += u']';
+    }
+  }
+  values.emplace(level(40), u"x");
+  RecordingLookup lookup{values, {}};
+  try {
+    ExpandPlaceholders(u"[L0]", lookup.Function());
+    ADD_FAILURE() << "no failure";
+  } catch (const EPrinterFileTooLarge& e) {
+    EXPECT_EQ(e.Message(), u"Printerfilen blir for stor (over 1 GiB)");
+  }
+  // The pass of L26 brings in 2^27 copies of the five characters [L27]: 640 MiB. The pass of
+  // L27 would make 2^28 copies of [L28], 1.25 GiB, and fails.
+  EXPECT_EQ(lookup.asked.size(), 28u);
 }
 
 }  // namespace

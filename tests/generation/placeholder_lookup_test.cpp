@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "generation/placeholder_lookup.h"
 #include "platform/short_date.h"
@@ -123,6 +125,62 @@ TEST_F(XmlVarTest, RunValuesAnswerAsTheLookupAndNameTheirSource) {
     const PlaceholderValue found = values.Find(c.name);
     EXPECT_EQ(found.Verdi, c.value);
     EXPECT_EQ(found.source, c.source);
+  }
+}
+
+TEST_F(XmlVarTest, RunValuesAskTheSettingsFileOnceForEachName) {
+  const PlaceholderValues values(u"", ini_, u"15.12.2026");
+  EXPECT_EQ(values.Find(u"Sted").Verdi, u"Bergen");
+  test::WriteBytes(dir_.File(u"Tandrel.ini"), "[Variabler]\r\nSted=Molde\r\n");
+  EXPECT_EQ(values.Find(u"Sted").Verdi, u"Bergen");
+  // Another spelling is another name, asked of the file as it is now.
+  EXPECT_EQ(values.Find(u"STED").Verdi, u"Molde");
+}
+
+// XML data made of the pieces of opening tags, names holding quotes, ">", "<" and whole
+// tags, and values with and without their "</".
+TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
+  const std::u16string pieces[] = {
+      u"<variable name=\"",
+      u"\">",
+      u"</",
+      u"</variable>",
+      u"\"",
+      u">",
+      u"<",
+      u"A",
+      u"a",
+      u"B",
+      u"\u00f8",
+      u" ",
+      u"\r\n",
+      u"x",
+      u"<variable name=",
+      u"\"\">",
+  };
+  const TIniFile ini(u"/finnes-ikke/Tandrel.ini");
+  std::mt19937 random(7);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string xml;
+    for (std::size_t n = below(24); n > 0; --n) {
+      xml += pieces[below(std::size(pieces))];
+    }
+    // Names from the pieces, and every text between a quote and a later quote of the data.
+    std::vector<std::u16string> names = {u"", u"A", u"a\">", u"\"", u"A\">B", u"DagensDato"};
+    for (std::size_t n = below(4); n > 0; --n) {
+      names.push_back(pieces[below(std::size(pieces))] + pieces[below(std::size(pieces))]);
+    }
+    for (std::size_t q = xml.find(u'"'); q != std::u16string::npos; q = xml.find(u'"', q + 1)) {
+      for (std::size_t r = xml.find(u'"', q + 1); r != std::u16string::npos;
+           r = xml.find(u'"', r + 1)) {
+        names.push_back(xml.substr(q + 1, r - q - 1));
+      }
+    }
+    const PlaceholderValues values(xml, ini, DateToStr(Date()));
+    for (const auto& name : names) {
+      ASSERT_EQ(values.Find(name).Verdi, XmlVar(xml, name, ini)) << round;
+    }
   }
 }
 

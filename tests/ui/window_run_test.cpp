@@ -142,7 +142,7 @@ TEST_F(GenerationRunTest, FailuresKeepTheStoredPathsAndWriteNoPrinterFile) {
   }
 }
 
-TEST_F(GenerationRunTest, AnInvalidUtf8TemplateOrALoopLeavesTheOldPrinterFileAlone) {
+TEST_F(GenerationRunTest, AnInvalidUtf8TemplateALoopOrRunawayGrowthLeavesTheOldPrinterFileAlone) {
   WriteBytes(paths_.Printer, "forrige etikett");
   RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
 
@@ -154,6 +154,17 @@ TEST_F(GenerationRunTest, AnInvalidUtf8TemplateOrALoopLeavesTheOldPrinterFileAlo
   WriteBytes(paths_.Mal, "[Kunde]");
   WriteBytes(paths_.Xml, "<variable name=\"Kunde\">Hei [kunde]</variable>");
   EXPECT_EQ(Run(feedback), u"Plassholderen [kunde] f\u00f8rer tilbake til seg selv");
+  EXPECT_EQ(ReadBytes(paths_.Printer), "forrige etikett");
+
+  // Values that double the text, level by level, up to 2^40 copies.
+  std::string xml;
+  for (int level = 0; level < 40; ++level) {
+    const std::string next = "[L" + std::to_string(level + 1) + "]";
+    xml += "<variable name=\"L" + std::to_string(level) + "\">" + next + next + "</variable>";
+  }
+  WriteBytes(paths_.Mal, "[L0]");
+  WriteBytes(paths_.Xml, xml);
+  EXPECT_EQ(Run(feedback), u"Printerfilen blir for stor (over 1 GiB)");
   EXPECT_EQ(ReadBytes(paths_.Printer), "forrige etikett");
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Whole-process figures: the native tandrel-cli against `cat` of the same template, on label
+# jobs generated in a temporary folder. Prints a Markdown table: the best wall-clock and
+# processor times of several runs for each, and tandrel-cli's peak memory (from
+# /usr/bin/time -v) against the printer file.
+#   benchmarks/whole_process.sh [path/to/tandrel-cli]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cli="${1:-$root/build/native/bin/tandrel-cli}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$cli" "$work" <<'PY'
+import os, re, resource, subprocess, sys, time
+
+cli, work = sys.argv[1], sys.argv[2]
+
+def line(n):
+    return f"^FO50,50^A0N,30,30^FDFelt{n}: [Felt{n}]^FS\r\n"
+
+# (what, template lines, distinct names)
+rows = [
+    ("0.8 KB", 20, 20),
+    ("1.2 MB", 30000, 10),
+    ("440 KB", 10000, 1000),
+    ("450 KB", 10000, 10000),
+    ("50 MB", 1100000, 100000),
+]
+
+def files(lines, names):
+    mal = os.path.join(work, "mal.zpl")
+    xml = os.path.join(work, "data.xml")
+    with open(mal, "w", newline="") as f:
+        f.write("^XA\r\n" + "".join(line(i % names) for i in range(lines)) + "^XZ\r\n")
+    with open(xml, "w", newline="") as f:
+        f.write("<?xml version=\"1.0\"?>\r\n<ordre>\r\n")
+        for n in range(names):
+            f.write(f"  <variable name=\"Felt{n}\">Verdi for felt {n}</variable>\r\n")
+        f.write("</ordre>\r\n")
+    return mal, xml
+
+def best(command, runs):
+    """The shortest wall-clock time and the shortest processor time (user and system)."""
+    walls, cpus = [], []
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        walls.append(time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
+    return min(walls), min(cpus)
+
+def seconds(t):
+    return f"{t * 1000:.0f} ms" if t >= 0.1 else f"{t * 1000:.1f} ms"
+
+def size(b):
+    return f"{b / 1e6:.1f} MB" if b >= 1e6 else f"{b / 1e3:.1f} KB"
+
+out = os.path.join(work, "ut.prn")
+copy = os.path.join(work, "kopi.prn")
+ini = os.path.join(work, "Tandrel.ini")
+print("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
+      "| peak memory | printer file | memory / file |")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
+for what, lines, names in rows:
+    mal, xml = files(lines, names)
+    runs = 3 if lines > 100000 else 7
+    cli_cmd = [cli, "--mal", mal, "--xml", xml, "--printer", out, "--ini", ini, "--quiet"]
+    cat_cmd = ["sh", "-c", f'cat "{mal}" > "{copy}"']
+    t_cli, c_cli = best(cli_cmd, runs)
+    t_cat, c_cat = best(cat_cmd, runs)
+    timed = subprocess.run(["/usr/bin/time", "-v"] + cli_cmd, check=True,
+                           stderr=subprocess.PIPE, text=True).stderr
+    peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
+    printed = os.path.getsize(out)
+    print(f"| {size(os.path.getsize(mal))} | {names} | {size(os.path.getsize(xml))} "
+          f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
+          f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
+          f"| {size(printed)} | {peak / printed:.1f}x |")
+PY

@@ -1,0 +1,46 @@
+// What an expansion gives a user: the text or the failure's message, and the names it asked
+// for, in their order. Shared by the differential test and the fuzz target.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "generation/expansion.h"
+#include "platform/exceptions.h"
+
+namespace tandrel::test {
+
+struct ExpansionOutcome {
+  std::u16string text;  // the result, or the failure's message
+  std::string failure;  // the failure's class, empty on success
+  std::vector<std::u16string> asked;
+
+  bool operator==(const ExpansionOutcome&) const = default;
+};
+
+using ExpansionFunction =
+    std::function<std::u16string(std::u16string, const PlaceholderLookup&, std::uint64_t)>;
+
+inline ExpansionOutcome Outcome(const ExpansionFunction& expand, const std::u16string& mal,
+                                const std::map<std::u16string, std::u16string>& values,
+                                std::uint64_t maxBytes) {
+  ExpansionOutcome outcome;
+  const PlaceholderLookup lookup = [&](const std::u16string& name) {
+    outcome.asked.push_back(name);
+    const auto found = values.find(name);
+    return found == values.end() ? std::u16string() : found->second;
+  };
+  try {
+    outcome.text = expand(mal, lookup, maxBytes);
+  } catch (const EPlaceholderLoop& e) {
+    outcome = {e.Message(), "EPlaceholderLoop", std::move(outcome.asked)};
+  } catch (const EPrinterFileTooLarge& e) {
+    outcome = {e.Message(), "EPrinterFileTooLarge", std::move(outcome.asked)};
+  }
+  return outcome;
+}
+
+}  // namespace tandrel::test
