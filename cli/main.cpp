@@ -5,7 +5,28 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "platform/exceptions.h"
+#include "platform/standard_streams.h"
 #include "platform/unicode.h"
+
+namespace {
+
+// Runs the command line; the printer file for standard output goes there first, as bytes.
+tandrel::CommandLineResult Run(const std::vector<std::u16string>& arguments) {
+  auto result = tandrel::RunCommandLine(arguments, tandrel::DefaultSettingsFile(),
+                                        tandrel::ReadStandardInput);
+  if (!result.printerOutput.empty()) {
+    try {
+      tandrel::WriteStandardOutput(result.printerOutput);
+    } catch (const std::exception& failure) {
+      result.err += tandrel::ErrorDisplayText(failure) + u"\nprinter: standard ut\n";
+      result.exitCode = 1;
+    }
+  }
+  return result;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -35,7 +56,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
   }
-  const auto result = tandrel::RunCommandLine(arguments, tandrel::DefaultSettingsFile());
+  const auto result = Run(arguments);
   Write(STD_OUTPUT_HANDLE, result.out);
   Write(STD_ERROR_HANDLE, result.err);
   return result.exitCode;
@@ -48,7 +69,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     arguments.push_back(tandrel::Utf8ToUtf16(argv[i]));
   }
-  const auto result = tandrel::RunCommandLine(arguments, tandrel::DefaultSettingsFile());
+  const auto result = Run(arguments);
   const std::string out = tandrel::Utf16ToUtf8(result.out);
   const std::string err = tandrel::Utf16ToUtf8(result.err);
   std::fwrite(out.data(), 1, out.size(), stdout);

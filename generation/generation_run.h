@@ -35,8 +35,10 @@ void LesFil(const std::u16string& Navn, std::u16string& Innhold);
 // Stores the three paths under section "Program" and flushes the settings file.
 void StorePaths(TIniFile& Ini, const GenerationPaths& paths);
 
-// Reads the template and the XML data file, fills every placeholder and writes the printer
-// file. Touches the settings file only to read fallback values.
+// Reads the options of section "Program" (strict, date picture), the template and the XML
+// data file, fills every placeholder and writes the printer file; under "Streng=1" a
+// placeholder without a value or a "[" left open refuses the run before anything is
+// written. Touches the settings file only to read.
 void GeneratePrinterFile(const GenerationPaths& paths, const TIniFile& Ini);
 
 // The whole run of the "Generer" button: wait pointer, paths stored, printer file

@@ -45,6 +45,10 @@ TANDREL_EXCEPTION_CLASS(EEncodingError, Exception);
 TANDREL_EXCEPTION_CLASS(EWriteError, Exception);
 // A placeholder whose value leads back to the placeholder itself.
 TANDREL_EXCEPTION_CLASS(EPlaceholderLoop, Exception);
+// Placeholders that no source knew, or a "[" with no "]", in a run that must refuse them.
+TANDREL_EXCEPTION_CLASS(EPlaceholdersWithoutValue, Exception);
+// A text that cannot be converted, such as a date picture that is not one.
+TANDREL_EXCEPTION_CLASS(EConvertError, Exception);
 
 #undef TANDREL_EXCEPTION_CLASS
 

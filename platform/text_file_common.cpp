@@ -8,7 +8,7 @@
 
 namespace tandrel {
 
-bool DecodeFileBytes(const std::string& bytes, std::u16string& text) {
+bool DecodeFileBytes(const std::string& bytes, std::u16string& text, TextEncoding& encoding) {
   const std::string_view view(bytes);
   if (view.starts_with("\xEF\xBB\xBF")) {
     auto decoded = DecodeUtf8Strict(view.substr(3));
@@ -16,14 +16,27 @@ bool DecodeFileBytes(const std::string& bytes, std::u16string& text) {
       return false;
     }
     text = std::move(*decoded);
+    encoding = TextEncoding::Utf8WithMark;
   } else if (view.starts_with("\xFF\xFE")) {
     text = DecodeUtf16(view.substr(2), false);
+    encoding = TextEncoding::Utf16LE;
   } else if (view.starts_with("\xFE\xFF")) {
     text = DecodeUtf16(view.substr(2), true);
+    encoding = TextEncoding::Utf16BE;
   } else {
     text = DecodeAnsi(view);
+    encoding = TextEncoding::Ansi;
   }
   return true;
+}
+
+bool DecodeFileBytes(const std::string& bytes, std::u16string& text) {
+  TextEncoding encoding{};
+  return DecodeFileBytes(bytes, text, encoding);
+}
+
+std::u16string ReadAllText(const std::u16string& path) {
+  return ReadAllTextWithEncoding(path).text;
 }
 
 std::u16string FileErrorMessage(const char16_t* action, const std::u16string& path,
@@ -32,13 +45,13 @@ std::u16string FileErrorMessage(const char16_t* action, const std::u16string& pa
          SysErrorMessage(code);
 }
 
-std::u16string DecodeFileOrThrow(const std::string& bytes) {
-  std::u16string text;
-  if (!DecodeFileBytes(bytes, text)) {
+FileText DecodeFileText(const std::string& bytes) {
+  FileText decoded;
+  if (!DecodeFileBytes(bytes, decoded.text, decoded.encoding)) {
     throw EEncodingError(
         u"No mapping for the Unicode character exists in the target multi-byte code page");
   }
-  return text;
+  return decoded;
 }
 
 }  // namespace tandrel

@@ -9,7 +9,4 @@ namespace tandrel {
 std::u16string FileErrorMessage(const char16_t* action, const std::u16string& path,
                                 unsigned long code);
 
-// The file's text, or EEncodingError when a UTF-8 file is not valid UTF-8.
-std::u16string DecodeFileOrThrow(const std::string& bytes);
-
 }  // namespace tandrel

@@ -15,7 +15,7 @@
 
 namespace tandrel {
 
-std::u16string ReadAllText(const std::u16string& path) {
+FileText ReadAllTextWithEncoding(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
@@ -28,7 +28,7 @@ std::u16string ReadAllText(const std::u16string& path) {
   if (!ReadToEnd(file.Get(), bytes)) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
   }
-  return DecodeFileOrThrow(bytes);
+  return DecodeFileText(bytes);
 }
 
 void WriteAllText(const std::u16string& path, const std::u16string& text) {

@@ -37,7 +37,7 @@ std::wstring FinalPath(HANDLE file) {
 
 }  // namespace
 
-std::u16string ReadAllText(const std::u16string& path) {
+FileText ReadAllTextWithEncoding(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
@@ -60,7 +60,7 @@ std::u16string ReadAllText(const std::u16string& path) {
     }
     bytes.append(buffer, got);
   }
-  return DecodeFileOrThrow(bytes);
+  return DecodeFileText(bytes);
 }
 
 void WriteAllText(const std::u16string& path, const std::u16string& text) {
