@@ -169,8 +169,7 @@ bool CheckReport::Complete() const {
 }
 
 std::u16string CheckReportText(const CheckReport& report) {
-  std::u16string text = InputLine(u"mal", report.mal) + u"innstillinger: " +
-                        report.settingsPath +
+  std::u16string text = InputLine(u"mal", report.mal) + u"innstillinger: " + report.settingsPath +
                         (report.settingsExist ? u"" : u" (finnes ikke)") + u"\n";
   for (const auto& checked : report.data) {
     text += u"\n" + InputLine(u"xml", checked.xml);
@@ -197,8 +196,7 @@ std::u16string CheckReportJson(const CheckReport& report) {
   }
   const nlohmann::json json = {
       {"template", InputJson(report.mal)},
-      {"settings",
-       {{"path", Utf16ToUtf8(report.settingsPath)}, {"exists", report.settingsExist}}},
+      {"settings", {{"path", Utf16ToUtf8(report.settingsPath)}, {"exists", report.settingsExist}}},
       {"data", data},
       {"complete", report.Complete()}};
   return Utf8ToUtf16(json.dump(2)) + u"\n";

@@ -36,8 +36,10 @@ constexpr char16_t kHelp[] =
     u"       DatoFormat under [Program] i innstillingsfilen, for eksempel dd.MM.yyyy)\n"
     u"    3. seksjonen [Variabler] i innstillingsfilen: Kunde=Firma AS\n"
     u"  En plassholder som ingen kilde kjenner, fjernes (se --strict og --check).\n"
-    u"  Store og sm\u00e5 bokstaver: navnet i XML-filen m\u00e5 skrives n\u00f8yaktig som i malen,\n"
-    u"  og den f\u00f8rste skrivem\u00e5ten i malen avgj\u00f8r ([Kunde] og [KUNDE] f\u00e5r begge\n"
+    u"  Store og sm\u00e5 bokstaver: navnet i XML-filen m\u00e5 skrives n\u00f8yaktig som i "
+    u"malen,\n"
+    u"  og den f\u00f8rste skrivem\u00e5ten i malen avgj\u00f8r ([Kunde] og [KUNDE] f\u00e5r "
+    u"begge\n"
     u"  verdien til Kunde); innstillingsfilen skiller ikke mellom store og sm\u00e5.\n"
     u"  Malen og XML-filen leses som UTF-8 med merke, UTF-16 LE eller BE med merke,\n"
     u"  og ellers i systemets ANSI-tegnsett.\n"
@@ -52,7 +54,8 @@ constexpr char16_t kHelp[] =
     u"  --ini FIL       innstillingsfilen (standard: Tandrel.ini ved programmet)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
     u"  --json          rapporten fra --check som JSON\n"
-    u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en feil:\n"
+    u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
+    u"feil:\n"
     u"                  ingenting skrives (som Streng=1 under [Program])\n"
     u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
     u"  --help          vis denne teksten\n"
@@ -73,7 +76,8 @@ constexpr char16_t kNameField[] = u"{navn}";
 constexpr char16_t kStandardStream[] = u"-";
 
 CommandLineResult UsageError(const std::u16string& problem) {
-  return {2, u"",
+  return {2,
+          u"",
           u"tandrel-cli: " + problem +
               u"\nPr\u00f8v \u00abtandrel-cli --help\u00bb for mer informasjon.\n",
           {}};
@@ -175,6 +179,11 @@ struct Failure {
   std::u16string Text() const { return message + u"\n" + (file.empty() ? u"" : file + u"\n"); }
 };
 
+// A failure of the command line's own, shown as the platform's are.
+Failure OwnFailure(const std::u16string& message, std::u16string file) {
+  return {ErrorDisplayText(Exception(message)), std::move(file)};
+}
+
 std::u16string FileLine(const std::u16string& role, const std::u16string& path) {
   if (path == kStandardStream) {
     return role + (role == u"printer" ? u": standard ut" : u": standard inn");
@@ -258,9 +267,8 @@ class CommandLineRun {
     }
     GenerationOptions options;
     FileText mal;
-    if (auto failure =
-            Try(u"innstillinger", settings_.FileName(),
-                [&] { options = ReadGenerationOptions(settings_); })) {
+    if (auto failure = Try(u"innstillinger", settings_.FileName(),
+                           [&] { options = ReadGenerationOptions(settings_); })) {
       return Failed(*failure);
     }
     if (auto failure = Try(u"mal", *arguments_.mal,
@@ -300,10 +308,10 @@ class CommandLineRun {
       for (std::size_t j = i + 1; j < files.size(); ++j) {
         if (files[i].found && files[j].found && files[i].printer != kStandardStream &&
             SameFilePath(files[i].printer, files[j].printer)) {
-          return Failure{u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" + files[i].path +
-                             u"\u00bb og \u00ab" + files[j].path +
-                             u"\u00bb; ingen printerfil er skrevet",
-                         FileLine(u"printer", files[i].printer)};
+          return OwnFailure(u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" + files[i].path +
+                                u"\u00bb og \u00ab" + files[j].path +
+                                u"\u00bb; ingen printerfil er skrevet",
+                            FileLine(u"printer", files[i].printer));
         }
       }
     }
@@ -311,7 +319,8 @@ class CommandLineRun {
   }
 
   static Failure NothingMatches(const DataFile& file) {
-    return {u"Ingen filer passer til \u00ab" + file.path + u"\u00bb", FileLine(u"xml", file.path)};
+    return OwnFailure(u"Ingen filer passer til \u00ab" + file.path + u"\u00bb",
+                      FileLine(u"xml", file.path));
   }
 
   static CommandLineResult Failed(const Failure& failure) { return {1, u"", failure.Text(), {}}; }
@@ -343,14 +352,14 @@ class CommandLineRun {
       }
       ++generated;
       if (!arguments_.quiet && file.printer != kStandardStream) {
-        result.out += prefix + kSuccessMessage + (batch ? u" (" + file.printer + u")" : u"") +
-                      u"\n";
+        result.out +=
+            prefix + kSuccessMessage + (batch ? u" (" + file.printer + u")" : u"") + u"\n";
       }
     }
     const std::size_t failed = files.size() - generated;
     if (batch) {
-      const std::u16string summary = ToText(generated) + u" printerfiler generert, " +
-                                     ToText(failed) + u" feilet.\n";
+      const std::u16string summary =
+          ToText(generated) + u" printerfiler generert, " + ToText(failed) + u" feilet.\n";
       if (failed > 0) {
         result.err += summary;
       } else if (!arguments_.quiet) {
@@ -366,9 +375,8 @@ class CommandLineRun {
                                      std::vector<std::u16string>& warnings,
                                      CommandLineResult& result) {
     std::u16string XmlInnhold;
-    if (auto failure = Try(u"xml", file.path, [&] {
-          XmlInnhold = ReadInput(file.path, readStandardInput_).text;
-        })) {
+    if (auto failure = Try(u"xml", file.path,
+                           [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
       return failure;
     }
     const PlaceholderValues values(XmlInnhold, settings_, options.DagensDato);
@@ -411,7 +419,9 @@ class CommandLineRun {
       report.data.push_back(std::move(checked));
     }
     return {report.Complete() ? 0 : 1,
-            arguments_.json ? CheckReportJson(report) : CheckReportText(report), u"", {}};
+            arguments_.json ? CheckReportJson(report) : CheckReportText(report),
+            u"",
+            {}};
   }
 
   static std::u16string FullPath(const std::u16string& path) {

@@ -21,8 +21,8 @@ class LineCounter {
 
   std::size_t LineAt(std::size_t position) {
     for (; at_ < position; ++at_) {
-      if (text_[at_] == u'\n' || (text_[at_] == u'\r' && (at_ + 1 >= text_.size() ||
-                                                          text_[at_ + 1] != u'\n'))) {
+      if (text_[at_] == u'\n' ||
+          (text_[at_] == u'\r' && (at_ + 1 >= text_.size() || text_[at_ + 1] != u'\n'))) {
         ++line_;
       }
     }
@@ -88,8 +88,8 @@ std::vector<std::u16string> Problems(const FilledTemplate& filled, bool withOutc
   for (const auto& use : filled.placeholders) {
     if (use.source == ValueSource::None) {
       problems.push_back(u"[" + ShortenToOneLine(use.name) + u"]" +
-                         (use.line > 0 ? Where(use.line) : u" fra en verdi") +
-                         u" har ingen verdi" + (withOutcome ? u" og er fjernet" : u""));
+                         (use.line > 0 ? Where(use.line) : u" fra en verdi") + u" har ingen verdi" +
+                         (withOutcome ? u" og er fjernet" : u""));
     }
   }
   if (filled.unclosed) {

@@ -13,9 +13,9 @@
 namespace tandrel {
 
 struct PlaceholderUse {
-  std::u16string name;     // as the expansion asked for it: the first spelling
-  std::size_t count = 0;   // placeholders of this name in the template, letter case aside
-  std::size_t line = 0;    // template line of the first of them; 0 when a value brought it in
+  std::u16string name;    // as the expansion asked for it: the first spelling
+  std::size_t count = 0;  // placeholders of this name in the template, letter case aside
+  std::size_t line = 0;   // template line of the first of them; 0 when a value brought it in
   ValueSource source = ValueSource::None;
   std::u16string value;
 };

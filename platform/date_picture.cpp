@@ -15,10 +15,9 @@ constexpr std::array<const char16_t*, 12> kMonths = {
 constexpr std::array<const char16_t*, 12> kShortMonths = {
     u"jan", u"feb", u"mar", u"apr", u"mai", u"jun", u"jul", u"aug", u"sep", u"okt", u"nov", u"des"};
 // Sunday first.
-constexpr std::array<const char16_t*, 7> kDays = {u"s\u00f8ndag", u"mandag", u"tirsdag",
-                                                  u"onsdag",      u"torsdag", u"fredag",
-                                                  u"l\u00f8rdag"};
-constexpr std::array<const char16_t*, 7> kShortDays = {u"s\u00f8n", u"man", u"tir", u"ons",
+constexpr std::array<const char16_t*, 7> kDays = {
+    u"s\u00f8ndag", u"mandag", u"tirsdag", u"onsdag", u"torsdag", u"fredag", u"l\u00f8rdag"};
+constexpr std::array<const char16_t*, 7> kShortDays = {u"s\u00f8n", u"man", u"tir",     u"ons",
                                                        u"tor",      u"fre", u"l\u00f8r"};
 
 // 0 for Sunday, in the Gregorian calendar.
@@ -35,7 +34,9 @@ std::u16string Digits(int value, std::size_t width) {
   return text;
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 }  // namespace
 

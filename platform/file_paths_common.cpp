@@ -75,7 +75,8 @@ bool HasWildcards(const std::u16string& path) {
 std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern) {
   namespace fs = std::filesystem;
   const std::u16string folder = PatternFolder(pattern);
-  const std::u16string namePattern = FileNameCase(std::u16string_view(pattern).substr(folder.size()));
+  const std::u16string namePattern =
+      FileNameCase(std::u16string_view(pattern).substr(folder.size()));
   std::vector<std::u16string> names;
   std::error_code error;
   fs::directory_iterator entries(folder.empty() ? fs::path(u".") : fs::path(folder), error);

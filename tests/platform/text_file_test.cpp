@@ -50,6 +50,28 @@ TEST(ReadAllText, DecodesByTheByteOrderMark) {
   }
 }
 
+TEST(ReadAllTextWithEncoding, TellsHowTheFileWasDecoded) {
+  const struct {
+    std::string bytes;
+    TextEncoding encoding;
+  } cases[] = {
+      {"\xEF\xBB\xBF[\xC3\xB8]", TextEncoding::Utf8WithMark},
+      {std::string("\xFF\xFE[\x00", 4), TextEncoding::Utf16LE},
+      {std::string("\xFE\xFF\x00[", 4), TextEncoding::Utf16BE},
+      {"[\xF8]", TextEncoding::Ansi},
+      {"", TextEncoding::Ansi},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteBytes(dir.File(u"in.txt"), c.bytes);
+    const FileText read = ReadAllTextWithEncoding(dir.File(u"in.txt"));
+    EXPECT_EQ(read.encoding, c.encoding) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.text, ReadAllText(dir.File(u"in.txt")));
+    EXPECT_EQ(DecodeFileText(c.bytes).encoding, c.encoding);
+  }
+  EXPECT_THROW(DecodeFileText("\xEF\xBB\xBF\xF8"), EEncodingError);
+}
+
 TEST(ReadAllText, ReadsAFileWithoutMarkInTheAnsiCodePageEvenWhenItIsValidUtf8) {
   if (!AnsiIsWindows1252()) {
     GTEST_SKIP() << "the ANSI code page here is not 1252";
