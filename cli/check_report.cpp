@@ -126,33 +126,33 @@ std::u16string FilledText(const FilledTemplate& filled) {
   return text;
 }
 
-nlohmann::json InputJson(const ReportedInput& input) {
-  nlohmann::json json = {{"path", Utf16ToUtf8(input.path)}, {"encoding", nullptr}};
+nlohmann::ordered_json InputJson(const ReportedInput& input) {
+  nlohmann::ordered_json json = {{"path", Utf16ToUtf8(input.path)}, {"encoding", nullptr}};
   if (input.encoding) {
     json["encoding"] = EncodingKey(*input.encoding);
   }
   return json;
 }
 
-nlohmann::json FilledJson(const FilledTemplate& filled) {
-  nlohmann::json placeholders = nlohmann::json::array();
+nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
+  nlohmann::ordered_json placeholders = nlohmann::ordered_json::array();
   for (const auto& use : filled.placeholders) {
     placeholders.push_back({{"name", Utf16ToUtf8(use.name)},
                             {"count", use.count},
-                            {"line", use.line > 0 ? nlohmann::json(use.line) : nullptr},
+                            {"line", use.line > 0 ? nlohmann::ordered_json(use.line) : nullptr},
                             {"source", SourceKey(use.source)},
                             {"value", Utf16ToUtf8(use.value)}});
   }
-  nlohmann::json json = {{"placeholders", placeholders},
+  nlohmann::ordered_json json = {{"placeholders", placeholders},
                          {"unclosedBracket", nullptr},
                          {"selfReference", nullptr},
                          {"complete", filled.Complete()}};
   if (filled.unclosed) {
     json["unclosedBracket"] = {
-        {"line", filled.unclosed->line > 0 ? nlohmann::json(filled.unclosed->line) : nullptr},
+        {"line", filled.unclosed->line > 0 ? nlohmann::ordered_json(filled.unclosed->line) : nullptr},
         {"inValueOf", filled.unclosed->inValueOf.empty()
                           ? nullptr
-                          : nlohmann::json(Utf16ToUtf8(filled.unclosed->inValueOf))}};
+                          : nlohmann::ordered_json(Utf16ToUtf8(filled.unclosed->inValueOf))}};
   }
   if (!filled.selfReference.empty()) {
     json["selfReference"] = Utf16ToUtf8(filled.selfReference);
@@ -183,9 +183,9 @@ std::u16string CheckReportText(const CheckReport& report) {
 }
 
 std::u16string CheckReportJson(const CheckReport& report) {
-  nlohmann::json data = nlohmann::json::array();
+  nlohmann::ordered_json data = nlohmann::ordered_json::array();
   for (const auto& checked : report.data) {
-    nlohmann::json entry = {{"xml", InputJson(checked.xml)}};
+    nlohmann::ordered_json entry = {{"xml", InputJson(checked.xml)}};
     if (checked.filled) {
       entry.update(FilledJson(*checked.filled));
     } else {
@@ -194,7 +194,7 @@ std::u16string CheckReportJson(const CheckReport& report) {
     }
     data.push_back(entry);
   }
-  const nlohmann::json json = {
+  const nlohmann::ordered_json json = {
       {"template", InputJson(report.mal)},
       {"settings", {{"path", Utf16ToUtf8(report.settingsPath)}, {"exists", report.settingsExist}}},
       {"data", data},

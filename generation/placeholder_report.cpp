@@ -78,7 +78,12 @@ std::u16string ToText(std::size_t number) {
 }
 
 std::u16string Where(std::size_t line) {
-  return line > 0 ? u" p\u00e5 linje " + ToText(line) : std::u16string();
+  std::u16string where;
+  if (line > 0) {
+    where = u" p\u00e5 linje ";
+    where += ToText(line);
+  }
+  return where;
 }
 
 // Each placeholder without a value and a "[" left open, one text each; withOutcome adds
@@ -87,20 +92,30 @@ std::vector<std::u16string> Problems(const FilledTemplate& filled, bool withOutc
   std::vector<std::u16string> problems;
   for (const auto& use : filled.placeholders) {
     if (use.source == ValueSource::None) {
-      problems.push_back(u"[" + ShortenToOneLine(use.name) + u"]" +
-                         (use.line > 0 ? Where(use.line) : u" fra en verdi") + u" har ingen verdi" +
-                         (withOutcome ? u" og er fjernet" : u""));
+      std::u16string problem(u"[");
+      problem += ShortenToOneLine(use.name);
+      problem += u"]";
+      problem += use.line > 0 ? Where(use.line) : u" fra en verdi";
+      problem += u" har ingen verdi";
+      if (withOutcome) {
+        problem += u" og er fjernet";
+      }
+      problems.push_back(std::move(problem));
     }
   }
   if (filled.unclosed) {
-    const auto& unclosed = *filled.unclosed;
-    const std::u16string inValue =
-        unclosed.inValueOf.empty()
-            ? std::u16string()
-            : u" i verdien av [" + ShortenToOneLine(unclosed.inValueOf) + u"]";
-    problems.push_back(u"\u00ab[\u00bb" + inValue + Where(unclosed.line) +
-                       u" har ingen \u00ab]\u00bb" +
-                       (withOutcome ? u"; teksten fra den st\u00e5r som den er" : u""));
+    std::u16string problem(u"\u00ab[\u00bb");
+    if (!filled.unclosed->inValueOf.empty()) {
+      problem += u" i verdien av [";
+      problem += ShortenToOneLine(filled.unclosed->inValueOf);
+      problem += u"]";
+    }
+    problem += Where(filled.unclosed->line);
+    problem += u" har ingen \u00ab]\u00bb";
+    if (withOutcome) {
+      problem += u"; teksten fra den st\u00e5r som den er";
+    }
+    problems.push_back(std::move(problem));
   }
   return problems;
 }
