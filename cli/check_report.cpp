@@ -66,11 +66,6 @@ std::string SourceKey(ValueSource source) {
   return "none";
 }
 
-std::u16string ToText(std::size_t number) {
-  const std::string digits = std::to_string(number);
-  return {digits.begin(), digits.end()};
-}
-
 std::u16string InputLine(const char16_t* role, const ReportedInput& input) {
   std::u16string line = role + (u": " + input.path);
   if (input.encoding) {
@@ -107,8 +102,11 @@ std::u16string FilledText(const FilledTemplate& filled) {
       {u"Plassholder", u"Antall", u"Linje", u"Kilde", u"Verdi"}};
   std::size_t withValue = 0;
   for (const auto& use : filled.placeholders) {
-    rows.push_back({u"[" + ShortenToOneLine(use.name, 40) + u"]", ToText(use.count),
-                    use.line > 0 ? ToText(use.line) : u"(verdi)", SourceText(use.source),
+    std::u16string name(u"[");
+    name += ShortenToOneLine(use.name, 40);
+    name += u']';
+    rows.push_back({std::move(name), DecimalText(use.count),
+                    use.line > 0 ? DecimalText(use.line) : u"(verdi)", SourceText(use.source),
                     ShortenToOneLine(use.value)});
     withValue += use.source == ValueSource::None ? 0 : 1;
   }
@@ -121,7 +119,7 @@ std::u16string FilledText(const FilledTemplate& filled) {
   if (!filled.selfReference.empty()) {
     text += u"Selvreferanse: " + filled.selfReference + u"\n";
   }
-  text += ToText(withValue) + u" av " + ToText(filled.placeholders.size()) +
+  text += DecimalText(withValue) + u" av " + DecimalText(filled.placeholders.size()) +
           u" plassholdere f\u00e5r en verdi.\n";
   return text;
 }
@@ -144,12 +142,13 @@ nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
                             {"value", Utf16ToUtf8(use.value)}});
   }
   nlohmann::ordered_json json = {{"placeholders", placeholders},
-                         {"unclosedBracket", nullptr},
-                         {"selfReference", nullptr},
-                         {"complete", filled.Complete()}};
+                                 {"unclosedBracket", nullptr},
+                                 {"selfReference", nullptr},
+                                 {"complete", filled.Complete()}};
   if (filled.unclosed) {
     json["unclosedBracket"] = {
-        {"line", filled.unclosed->line > 0 ? nlohmann::ordered_json(filled.unclosed->line) : nullptr},
+        {"line",
+         filled.unclosed->line > 0 ? nlohmann::ordered_json(filled.unclosed->line) : nullptr},
         {"inValueOf", filled.unclosed->inValueOf.empty()
                           ? nullptr
                           : nlohmann::ordered_json(Utf16ToUtf8(filled.unclosed->inValueOf))}};
@@ -172,7 +171,8 @@ std::u16string CheckReportText(const CheckReport& report) {
   std::u16string text = InputLine(u"mal", report.mal) + u"innstillinger: " + report.settingsPath +
                         (report.settingsExist ? u"" : u" (finnes ikke)") + u"\n";
   for (const auto& checked : report.data) {
-    text += u"\n" + InputLine(u"xml", checked.xml);
+    text += u'\n';
+    text += InputLine(u"xml", checked.xml);
     if (checked.filled) {
       text += FilledText(*checked.filled);
     } else {

@@ -244,11 +244,6 @@ FileText ReadInput(const std::u16string& path, const StandardInputReader& readSt
   return ReadAllTextWithEncoding(path);
 }
 
-std::u16string ToText(std::size_t number) {
-  const std::string digits = std::to_string(number);
-  return {digits.begin(), digits.end()};
-}
-
 class CommandLineRun {
  public:
   CommandLineRun(Arguments arguments, const std::u16string& defaultIni,
@@ -358,8 +353,8 @@ class CommandLineRun {
     }
     const std::size_t failed = files.size() - generated;
     if (batch) {
-      const std::u16string summary =
-          ToText(generated) + u" printerfiler generert, " + ToText(failed) + u" feilet.\n";
+      const std::u16string summary = DecimalText(generated) + u" printerfiler generert, " +
+                                     DecimalText(failed) + u" feilet.\n";
       if (failed > 0) {
         result.err += summary;
       } else if (!arguments_.quiet) {

@@ -8,6 +8,7 @@
 #include "generation/expansion.h"
 #include "platform/exceptions.h"
 #include "platform/text_case.h"
+#include "platform/unicode.h"
 
 namespace tandrel {
 
@@ -72,16 +73,11 @@ TemplateScan ScanTemplate(const std::u16string& MalInnhold) {
   return scan;
 }
 
-std::u16string ToText(std::size_t number) {
-  const std::string digits = std::to_string(number);
-  return {digits.begin(), digits.end()};
-}
-
 std::u16string Where(std::size_t line) {
   std::u16string where;
   if (line > 0) {
     where = u" p\u00e5 linje ";
-    where += ToText(line);
+    where += DecimalText(line);
   }
   return where;
 }

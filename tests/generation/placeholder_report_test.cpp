@@ -61,10 +61,10 @@ TEST_F(FillTemplateTest, NotesEachPlaceholderInTheOrderTakenWithCountLineAndSour
   EXPECT_EQ(rows, expected);
   EXPECT_FALSE(filled.unclosed);
   EXPECT_FALSE(filled.Complete());
-  EXPECT_EQ(TemplateWarnings(filled),
-            (std::vector<std::u16string>{
-                u"[Sj\u00e5f\u00f8r] fra en verdi har ingen verdi og er fjernet",
-                u"[Kunder] p\u00e5 linje 4 har ingen verdi og er fjernet"}));
+  EXPECT_EQ(
+      TemplateWarnings(filled),
+      (std::vector<std::u16string>{u"[Sj\u00e5f\u00f8r] fra en verdi har ingen verdi og er fjernet",
+                                   u"[Kunder] p\u00e5 linje 4 har ingen verdi og er fjernet"}));
 }
 
 TEST_F(FillTemplateTest, TellsWhereAnOpenBracketStoodAndWhetherItIsRefused) {
@@ -74,13 +74,17 @@ TEST_F(FillTemplateTest, TellsWhereAnOpenBracketStoodAndWhetherItIsRefused) {
     std::vector<std::u16string> warnings;
   } cases[] = {
       {"every placeholder closed and known", u"[Kunde]\n]", {}},
-      {"an open bracket in the template", u"[Kunde]\n\nPris [ kr",
+      {"an open bracket in the template",
+       u"[Kunde]\n\nPris [ kr",
        {u"\u00ab[\u00bb p\u00e5 linje 3 har ingen \u00ab]\u00bb; teksten fra den st\u00e5r som "
         u"den er"}},
-      {"an open bracket that a value brought in", u"a\n[Hylle]",
+      {"an open bracket that a value brought in",
+       u"a\n[Hylle]",
        {u"\u00ab[\u00bb i verdien av [Hylle] p\u00e5 linje 2 har ingen \u00ab]\u00bb; teksten "
         u"fra den st\u00e5r som den er"}},
-      {"a bracket taken into the next name is no open bracket", u"[Kunde [Firma]", {u"[Kunde [Firma] p\u00e5 linje 1 har ingen verdi og er fjernet"}},
+      {"a bracket taken into the next name is no open bracket",
+       u"[Kunde [Firma]",
+       {u"[Kunde [Firma] p\u00e5 linje 1 har ingen verdi og er fjernet"}},
   };
   for (const auto& c : cases) {
     const auto filled = Fill(c.mal);

@@ -27,8 +27,7 @@ TEST(FormatDatePicture, FormatsTheWindowsShortDateNotation) {
       {{2022, 1, 20}, u"dd\u00b7MM\u00b7yyyy", u"20\u00b701\u00b72022"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatDatePicture(c.date, c.picture), c.text)
-        << testing::PrintToString(c.picture);
+    EXPECT_EQ(FormatDatePicture(c.date, c.picture), c.text) << testing::PrintToString(c.picture);
   }
 }
 
@@ -43,7 +42,8 @@ TEST(FormatDatePicture, RefusesWhatIsNoDatePictureWithTheReason) {
        u"\u00abDD\u00bb h\u00f8rer ikke til et datoformat (bruk d, M og y, som i dd.MM.yyyy)"},
       {u"dd.MM.yyy",
        u"\u00abyyy\u00bb har feil lengde (d og M tar 1 til 4 tegn, y tar 1, 2 eller 4)"},
-      {u"ddddd", u"\u00abddddd\u00bb har feil lengde (d og M tar 1 til 4 tegn, y tar 1, 2 eller 4)"},
+      {u"ddddd",
+       u"\u00abddddd\u00bb har feil lengde (d og M tar 1 til 4 tegn, y tar 1, 2 eller 4)"},
       {u"'dato dd", u"et \u00ab'\u00bb er ikke lukket"},
       {u"--", u"det har verken dag, m\u00e5ned eller \u00e5r"},
   };
