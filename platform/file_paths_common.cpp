@@ -54,27 +54,28 @@ bool MatchesWildcards(std::u16string_view name, std::u16string_view pattern) {
 
 }  // namespace
 
+namespace {
+// The folder part of a path (of a file to open), up to and including its last separator.
+std::u16string FolderPart(const std::u16string& path) {
+  const std::size_t last = path.find_last_of(kFolderDelimiters);
+  return last == std::u16string::npos ? std::u16string() : path.substr(0, last + 1);
+}
+}  // namespace
+
 std::u16string ExtractFileNameWithoutExt(const std::u16string& path) {
-  const std::u16string name = path.substr(ExtractFilePath(path).size());
+  const std::u16string name = path.substr(FolderPart(path).size());
   const std::size_t dot = name.rfind(u'.');
   return dot == std::u16string::npos ? name : name.substr(0, dot);
 }
 
-namespace {
-// The folder part of a pattern, up to and including its last separator.
-std::u16string PatternFolder(const std::u16string& pattern) {
-  const std::size_t last = pattern.find_last_of(kFolderDelimiters);
-  return last == std::u16string::npos ? std::u16string() : pattern.substr(0, last + 1);
-}
-}  // namespace
 
 bool HasWildcards(const std::u16string& path) {
-  return path.find_first_of(u"*?", PatternFolder(path).size()) != std::u16string::npos;
+  return path.find_first_of(u"*?", FolderPart(path).size()) != std::u16string::npos;
 }
 
 std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern) {
   namespace fs = std::filesystem;
-  const std::u16string folder = PatternFolder(pattern);
+  const std::u16string folder = FolderPart(pattern);
   const std::u16string namePattern =
       FileNameCase(std::u16string_view(pattern).substr(folder.size()));
   std::vector<std::u16string> names;
