@@ -247,8 +247,9 @@ FileText ReadInput(const std::u16string& path, const StandardInputReader& readSt
 class CommandLineRun {
  public:
   CommandLineRun(Arguments arguments, const std::u16string& defaultIni,
-                 const StandardInputReader& readStandardInput)
-      : arguments_(std::move(arguments)),
+                 const StandardInputReader& readStandardInput, CommandLineOutput& output)
+      : output_(output),
+        arguments_(std::move(arguments)),
         // The profile functions look for a relative name in the Windows folder: make it full.
         settings_(ExpandFileName(arguments_.ini.value_or(defaultIni))),
         readStandardInput_(readStandardInput) {}
@@ -324,7 +325,6 @@ class CommandLineRun {
                              const std::u16string& MalInnhold) {
     const bool strict = arguments_.strict || options.strict;
     const bool batch = files.size() > 1;
-    CommandLineResult result;
     std::size_t generated = 0;
     for (const auto& file : files) {
       // In a batch every line about a data file begins with its name.
@@ -334,21 +334,20 @@ class CommandLineRun {
       if (!file.found) {
         failure = NothingMatches(file);
       } else {
-        failure = GenerateOne(file, options, MalInnhold, strict, warnings, result);
+        failure = GenerateOne(file, options, MalInnhold, strict, warnings);
       }
       if (!arguments_.quiet) {
         for (const auto& warning : warnings) {
-          result.err += prefix + u"Advarsel: " + warning + u"\n";
+          output_.Err(prefix + u"Advarsel: " + warning + u"\n");
         }
       }
       if (failure) {
-        result.err += prefix + failure->Text();
+        output_.Err(prefix + failure->Text());
         continue;
       }
       ++generated;
       if (!arguments_.quiet && file.printer != kStandardStream) {
-        result.out +=
-            prefix + kSuccessMessage + (batch ? u" (" + file.printer + u")" : u"") + u"\n";
+        output_.Out(prefix + kSuccessMessage + (batch ? u" (" + file.printer + u")" : u"") + u"\n");
       }
     }
     const std::size_t failed = files.size() - generated;
@@ -356,19 +355,17 @@ class CommandLineRun {
       const std::u16string summary = DecimalText(generated) + u" printerfiler generert, " +
                                      DecimalText(failed) + u" feilet.\n";
       if (failed > 0) {
-        result.err += summary;
+        output_.Err(summary);
       } else if (!arguments_.quiet) {
-        result.out += summary;
+        output_.Out(summary);
       }
     }
-    result.exitCode = failed > 0 ? 1 : 0;
-    return result;
+    return {failed > 0 ? 1 : 0, u"", u"", {}};
   }
 
   std::optional<Failure> GenerateOne(const DataFile& file, const GenerationOptions& options,
                                      const std::u16string& MalInnhold, bool strict,
-                                     std::vector<std::u16string>& warnings,
-                                     CommandLineResult& result) {
+                                     std::vector<std::u16string>& warnings) {
     std::u16string XmlInnhold;
     if (auto failure = Try(u"xml", file.path,
                            [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
@@ -386,7 +383,7 @@ class CommandLineRun {
     warnings = TemplateWarnings(filled);
     return Try(u"printer", file.printer, [&] {
       if (file.printer == kStandardStream) {
-        result.printerOutput = Utf16ToUtf8(filled.text);
+        output_.PrinterOutput(Utf16ToUtf8(filled.text));
       } else {
         WriteAllText(file.printer, filled.text);
       }
@@ -423,6 +420,7 @@ class CommandLineRun {
     return path == kStandardStream ? path : ExpandFileName(path);
   }
 
+  CommandLineOutput& output_;
   Arguments arguments_;
   const TIniFile settings_;
   const StandardInputReader& readStandardInput_;
@@ -434,19 +432,47 @@ std::u16string DefaultSettingsFile() {
   return ExtractFilePath(ParamStr0()) + u"Tandrel.ini";
 }
 
+int RunCommandLine(const std::vector<std::u16string>& arguments, const std::u16string& defaultIni,
+                   const StandardInputReader& readStandardInput, CommandLineOutput& output) {
+  auto parsed = Parse(arguments);
+  CommandLineResult ended;
+  if (auto* result = std::get_if<CommandLineResult>(&parsed)) {
+    ended = std::move(*result);
+  } else {
+    try {
+      ended = CommandLineRun(std::get<Arguments>(std::move(parsed)), defaultIni, readStandardInput,
+                             output)
+                  .Run();
+    } catch (const std::exception& failure) {
+      ended = {1, u"", ErrorDisplayText(failure) + u"\n", {}};
+    }
+  }
+  if (!ended.out.empty()) {
+    output.Out(ended.out);
+  }
+  if (!ended.err.empty()) {
+    output.Err(ended.err);
+  }
+  return ended.exitCode;
+}
+
 CommandLineResult RunCommandLine(const std::vector<std::u16string>& arguments,
                                  const std::u16string& defaultIni,
                                  const StandardInputReader& readStandardInput) {
-  auto parsed = Parse(arguments);
-  if (auto* ended = std::get_if<CommandLineResult>(&parsed)) {
-    return std::move(*ended);
-  }
-  try {
-    return CommandLineRun(std::get<Arguments>(std::move(parsed)), defaultIni, readStandardInput)
-        .Run();
-  } catch (const std::exception& failure) {
-    return {1, u"", ErrorDisplayText(failure) + u"\n", {}};
-  }
+  class Collected : public CommandLineOutput {
+   public:
+    explicit Collected(CommandLineResult& result) : result_(result) {}
+    void Out(const std::u16string& text) override { result_.out += text; }
+    void Err(const std::u16string& text) override { result_.err += text; }
+    void PrinterOutput(const std::string& bytes) override { result_.printerOutput += bytes; }
+
+   private:
+    CommandLineResult& result_;
+  };
+  CommandLineResult result;
+  Collected collected(result);
+  result.exitCode = RunCommandLine(arguments, defaultIni, readStandardInput, collected);
+  return result;
 }
 
 }  // namespace tandrel

@@ -68,7 +68,6 @@ std::u16string ExtractFileNameWithoutExt(const std::u16string& path) {
   return dot == std::u16string::npos ? name : name.substr(0, dot);
 }
 
-
 bool HasWildcards(const std::u16string& path) {
   return path.find_first_of(u"*?", FolderPart(path).size()) != std::u16string::npos;
 }
