@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -267,8 +268,8 @@ class CommandLineRun {
                            [&] { options = ReadGenerationOptions(settings_); })) {
       return Failed(*failure);
     }
-    if (auto failure = Try(u"mal", *arguments_.mal,
-                           [&] { mal = ReadInput(*arguments_.mal, readStandardInput_); })) {
+    if (auto failure =
+            Try(u"mal", *arguments_.mal, [&] { mal = ReadAllTextWithEncoding(*arguments_.mal); })) {
       return Failed(*failure);
     }
     if (arguments_.check) {
@@ -300,15 +301,17 @@ class CommandLineRun {
 
   // Two data files that would write the same printer file refuse the whole run.
   static std::optional<Failure> Collision(const std::vector<DataFile>& files) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      for (std::size_t j = i + 1; j < files.size(); ++j) {
-        if (files[i].found && files[j].found && files[i].printer != kStandardStream &&
-            SameFilePath(files[i].printer, files[j].printer)) {
-          return OwnFailure(u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" + files[i].path +
-                                u"\u00bb og \u00ab" + files[j].path +
-                                u"\u00bb; ingen printerfil er skrevet",
-                            FileLine(u"printer", files[i].printer));
-        }
+    std::unordered_map<std::u16string, const DataFile*> writers;
+    for (const auto& file : files) {
+      if (!file.found || file.printer == kStandardStream) {
+        continue;
+      }
+      const auto [earlier, added] = writers.try_emplace(ComparableFilePath(file.printer), &file);
+      if (!added) {
+        return OwnFailure(u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" +
+                              earlier->second->path + u"\u00bb og \u00ab" + file.path +
+                              u"\u00bb; ingen printerfil er skrevet",
+                          FileLine(u"printer", file.printer));
       }
     }
     return std::nullopt;

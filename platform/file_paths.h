@@ -28,9 +28,9 @@ bool HasWildcards(const std::u16string& path);
 // name. Empty when nothing matches or the folder is missing.
 std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern);
 
-// Whether two paths name the same file by their text: both made full, letter case aside
-// where the file system ignores it (links are not followed).
-bool SameFilePath(const std::u16string& a, const std::u16string& b);
+// The path made full and, where the file system ignores letter case, upper case: two paths
+// name the same file by their text when these are equal (links are not followed).
+std::u16string ComparableFilePath(const std::u16string& path);
 
 // The path made absolute against the current directory and normalised (links not resolved).
 std::u16string ExpandFileName(const std::u16string& path);

@@ -99,8 +99,8 @@ std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern) {
   return paths;
 }
 
-bool SameFilePath(const std::u16string& a, const std::u16string& b) {
-  return FileNameCase(ExpandFileName(a)) == FileNameCase(ExpandFileName(b));
+std::u16string ComparableFilePath(const std::u16string& path) {
+  return FileNameCase(ExpandFileName(path));
 }
 
 std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& extension) {
