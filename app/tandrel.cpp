@@ -1,7 +1,7 @@
 // Tandrel: the entry routine of the desktop program.
 #include <windows.h>
 
-#include "ui/application_windows.h"
+#include "ui/win32/application.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   tandrel::win32::TApplication Application(instance);

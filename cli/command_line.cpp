@@ -17,6 +17,8 @@
 #include "platform/file_paths.h"
 #include "platform/text_file.h"
 #include "platform/unicode.h"
+#include "settings/settings_location.h"
+#include "tandrel_version.h"
 
 namespace tandrel {
 
@@ -72,7 +74,7 @@ constexpr char16_t kHelp[] =
     u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
     u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n";
 
-constexpr char16_t kVersion[] = u"tandrel-cli 1.0.0.0\n";
+constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
 constexpr char16_t kNameField[] = u"{navn}";
 constexpr char16_t kStandardStream[] = u"-";
 
@@ -432,7 +434,8 @@ class CommandLineRun {
 }  // namespace
 
 std::u16string DefaultSettingsFile() {
-  return ExtractFilePath(ParamStr0()) + u"Tandrel.ini";
+  // The same file as the window's.
+  return SettingsFileLocation(ExtractFilePath(ParamStr0()) + u"Tandrel.ini");
 }
 
 int RunCommandLine(const std::vector<std::u16string>& arguments, const std::u16string& defaultIni,

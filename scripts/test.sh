@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: natively on Linux, then the Windows build under
-# Wine (under a virtual display when there is none).
+# Wine (under a virtual display when there is none), then the release zip, checked on its own.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -15,11 +15,22 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
 
+# Runs a command on the display, or on a virtual one when there is none.
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  fi
+}
+
 echo "== Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-if [ -n "${DISPLAY:-}" ]; then
-  ctest --preset windows
-else
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows
-fi
+with_display ctest --preset windows
+
+echo "== Windows release zip, unpacked and run on its own"
+cmake --build --preset windows --target package
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)"
+with_display tests/release/check_release.sh "build/windows/Tandrel-$version-win64.zip" \
+  "$version" build/windows/bin

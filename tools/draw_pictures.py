@@ -7,9 +7,13 @@ door.bmp    36x18, 16 colours: an open door under a green sign, normal and greye
 tandrel.ico the application icon: a window with a title bar, a sheet of text lines with
             one highlighted placeholder line, and a small printer; 256 (PNG), 128, 64,
             48, 32 and 16 pixels (32-bit bitmaps with an AND mask).
+icons/NxN/tandrel.png
+            the same picture for the Linux desktop (freedesktop icon theme), N being 256,
+            128, 64, 48, 32 and 16.
 
 Only the standard library is used, so the pictures can be drawn again on any machine:
-    python3 tools/draw_pictures.py [output folder]
+    python3 tools/draw_pictures.py [output folder [icon folder]]
+The icon folder is app/linux/icons/ unless given.
 """
 
 import math
@@ -402,10 +406,16 @@ def main():
         "door.bmp": button_glyph_bmp(DOOR_GRID),
         "tandrel.ico": tandrel_ico(),
     }
+    icons = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "app", "linux", "icons")
+    for size in ICON_SIZES:
+        files[os.path.join(icons, f"{size}x{size}", "tandrel.png")] = png_file(
+            size, size, draw_icon(size))
     for name, data in files.items():
-        with open(os.path.join(out, name), "wb") as f:
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
             f.write(data)
-        print(f"{name}: {len(data)} bytes")
+        print(f"{os.path.relpath(path)}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 # frame itself, as there is no window manager on the virtual display.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=tools/main_window.sh
+source "$root/tools/main_window.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   # Runs inside the virtual display: start the program, wait for its window, take the
@@ -18,17 +20,7 @@ if [ "${1:-}" = "--inside" ]; then
   exe="$2" picture="$3" window_picture="$4"
   "$root/scripts/wine-run.sh" explorer /desktop=Tandrel,1024x768 "$exe" &
   pid=$!
-  window=""
-  for _ in $(seq 150); do
-    window="$(xdotool search --name '^Lage printerfil$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
-  if [ -z "$window" ]; then
-    echo "no window \"Lage printerfil\" appeared" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-  fi
+  window="$(main_window_of "$pid")"
   sleep 2 # let it paint
   import -window root "$picture"
   # The window's place on the screen; it lies inside the virtual desktop's window.

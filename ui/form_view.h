@@ -1,20 +1,29 @@
 // What the main window's handlers need of the window: the three path fields, the two file
-// dialogs, the mouse pointer and the message dialog. The native window implements it; the
+// dialogs, the mouse pointer and the message dialog. Each toolkit's window implements it; the
 // tests implement it with a fake.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "generation/generation_run.h"
-
 namespace tandrel {
 
 // The three path fields of the window.
 enum class PathField { Mal, Xml, Printer };
 
-// The pointer and the message dialog come from RunFeedback, through which a generation run
-// shows them.
+// The mouse pointer shown over all the application's windows.
+enum TCursor : int { crDefault = 0, crHourGlass = -11 };
+
+// What a run of "Generer" shows the user: the pointer while it works and its closing message.
+class RunFeedback {
+ public:
+  virtual ~RunFeedback() = default;
+  virtual void SetCursor(TCursor cursor) = 0;
+  // Shows the message (captioned with the application's title, no icon, one "OK") and
+  // returns when the user has closed it.
+  virtual void ShowMessage(const std::u16string& text) = 0;
+};
+
 class FormView : public RunFeedback {
  public:
   virtual std::u16string FieldText(PathField field) const = 0;
@@ -22,9 +31,10 @@ class FormView : public RunFeedback {
   virtual void SetFieldText(PathField field, const std::u16string& text) = 0;
 
   // Shows the open-file dialog (shared by Mal and Xml) or the save-file dialog (Printer),
-  // opening in initialDir. Gives the full path the user confirmed, or nothing when the user
-  // cancelled or the dialog could not be shown. Each dialog proposes the last name
-  // confirmed in it.
+  // opening in initialDir when that folder exists. Nothing is checked: the file need not
+  // exist, an existing file is taken without a question and no extension is added. Gives the
+  // full path the user confirmed, or nothing when the user cancelled or the dialog could not
+  // be shown. Each dialog proposes the last name confirmed in it.
   virtual std::optional<std::u16string> ExecuteOpenDialog(const std::u16string& initialDir) = 0;
   virtual std::optional<std::u16string> ExecuteSaveDialog(const std::u16string& initialDir) = 0;
 };

@@ -6,23 +6,22 @@
 #include "generation/placeholder_lookup.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "settings/settings_location.h"
+#include "ui/window_run.h"
 
 namespace tandrel {
-
-namespace {
-
-const std::u16string kProgramSection = u"Program";
-
-}  // namespace
 
 TTandrelForm::TTandrelForm(FormView& view, std::u16string executablePath)
     : view_(view), executablePath_(std::move(executablePath)) {}
 
 void TTandrelForm::FormCreate() {
-  Ini = std::make_unique<TIniFile>(SettingsFilePath(executablePath_));
-  view_.SetFieldText(PathField::Mal, Ini->ReadString(kProgramSection, u"Mal", u""));
-  view_.SetFieldText(PathField::Xml, Ini->ReadString(kProgramSection, u"Xml", u""));
-  view_.SetFieldText(PathField::Printer, Ini->ReadString(kProgramSection, u"Printer", u""));
+  const std::u16string settingsFile = SettingsFileLocation(SettingsFilePath(executablePath_));
+  CreateSettingsFolder(settingsFile);
+  Ini = std::make_unique<TIniFile>(settingsFile);
+  const GenerationPaths stored = ReadStoredPaths(*Ini);
+  view_.SetFieldText(PathField::Mal, stored.Mal);
+  view_.SetFieldText(PathField::Xml, stored.Xml);
+  view_.SetFieldText(PathField::Printer, stored.Printer);
 }
 
 std::u16string TTandrelForm::DataFolder() const {

@@ -16,8 +16,9 @@ class TTandrelForm {
   // folder are found beside it.
   TTandrelForm(FormView& view, std::u16string executablePath);
 
-  // Creates the settings object for the file beside the executable and fills the three
-  // fields from its section "Program" (an empty text for a missing key).
+  // Creates the settings object for the settings file of the executable (beside it; on Linux
+  // the user's configuration folder when the program's folder may not be written) and fills
+  // the three fields from its section "Program" (an empty text for a missing key).
   void FormCreate();
 
   // Browse handlers: the dialog opens in the "Data" folder beside the executable; a

@@ -6,18 +6,7 @@ data="$1"
 shift
 cli=("$@")
 [ "${cli[0]}" = "" ] && cli=("${cli[@]:1}")
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-  if eval "$2"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $1"
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 cp "$data/etikett.zpl" "$data/ordre.xml" "$work/"
 printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >"$work/innstillinger.ini"
@@ -110,5 +99,4 @@ check "two data files for one printer file: refused, nothing written" '[ $code -
 code=$?
 check "pipes give the printer file's bytes exactly" '[ $code -eq 0 ] && cmp -s pipe.prn etikett.prn && [ ! -s err.txt ]'
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

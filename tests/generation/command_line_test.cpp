@@ -10,6 +10,7 @@
 #include "platform/file_paths.h"
 #include "platform/unicode.h"
 #include "support/temp_dir.h"
+#include "tandrel_version.h"
 
 namespace tandrel {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {
   }
   const auto version = Run({u"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, u"tandrel-cli 1.0.0.0\n");
+  EXPECT_EQ(version.out, u"tandrel-cli " TANDREL_VERSION "\n");
 }
 
 TEST_F(CommandLineTest, WarnsOfWhatARunRemovedAndStrictRefusesIt) {

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Reads the resources back from a built Tandrel.exe and checks them.
 
-    python3 check_resources.py path/to/Tandrel.exe
+    python3 check_resources.py path/to/Tandrel.exe VERSION
 
-The pictures are compared with the files in app/resources/ that the build compiled in.
+VERSION is the project's version (project(VERSION) in CMakeLists.txt, such as 1.0.0); the
+manifest and the version block carry it as the four numbers of a Windows file version. The
+pictures are compared with the files in app/resources/ that the build compiled in.
 """
 
 import os
+import re
 import struct
 import sys
 import unittest
@@ -16,6 +19,7 @@ import zlib
 import pefile
 
 EXE = None
+FILE_VERSION = None  # the four numbers, e.g. (1, 0, 0, 0)
 SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app",
                        "resources")
 
@@ -82,6 +86,16 @@ class Manifest(Resources):
                          r'^<\?xml version="1.0" encoding="UTF-8"')
         self.assertEqual(self.root.tag, f"{{{ASM_V1}}}assembly")
         self.assertEqual(self.root.get("manifestVersion"), "1.0")
+
+    def test_assembly_identity_carries_the_version(self):
+        identity = self.root.find(f"{{{ASM_V1}}}assemblyIdentity")
+        self.assertIsNotNone(identity, "assemblyIdentity")
+        self.assertEqual(identity.attrib, {
+            "type": "win32",
+            "name": "Tandrel",
+            "version": ".".join(map(str, FILE_VERSION)),
+            "processorArchitecture": "*",
+        })
 
     def test_dpi_awareness(self):
         settings = self.root.find(f"{{{ASM_V3}}}application/{{{ASM_V3}}}windowsSettings")
@@ -207,10 +221,12 @@ class Version(Resources):
         self.assertEqual(list(self.res.get(RT_VERSION, {})), [1], "version resources")
         self.single(RT_VERSION, 1)
         fixed = self.pe.VS_FIXEDFILEINFO[0]
+        major, minor, patch, tweak = FILE_VERSION
+        ms, ls = major << 16 | minor, patch << 16 | tweak
         self.assertEqual(
             (fixed.FileVersionMS, fixed.FileVersionLS, fixed.ProductVersionMS,
              fixed.ProductVersionLS),
-            (0x00010000, 0, 0x00010000, 0))
+            (ms, ls, ms, ls))
         self.assertEqual((fixed.FileFlagsMask, fixed.FileFlags, fixed.FileOS, fixed.FileType),
                          (0x3F, 0, 0x4, 0x1))
 
@@ -221,13 +237,14 @@ class Version(Resources):
 
     def test_strings(self):
         tables = self.info(b"StringFileInfo").StringTable
+        version = ".".join(map(str, FILE_VERSION)).encode()
         self.assertEqual([t.LangID for t in tables], [b"040904E4"])
         self.assertEqual(
             tables[0].entries, {
                 b"FileDescription": b"Tandrel",
-                b"FileVersion": b"1.0.0.0",
+                b"FileVersion": version,
                 b"ProductName": b"Tandrel",
-                b"ProductVersion": b"1.0.0.0",
+                b"ProductVersion": version,
                 b"ProgramID": b"no.tandrel.printerfil",
             })
 
@@ -282,11 +299,13 @@ class Pictures(Resources):
 
 
 def main():
-    global EXE
-    if len(sys.argv) != 2:
-        print("usage: check_resources.py Tandrel.exe", file=sys.stderr)
+    global EXE, FILE_VERSION
+    if len(sys.argv) != 3 or not re.fullmatch(r"\d+(\.\d+){0,3}", sys.argv[2]):
+        print("usage: check_resources.py Tandrel.exe VERSION", file=sys.stderr)
         return 2
     EXE = sys.argv[1]
+    numbers = [int(n) for n in sys.argv[2].split(".")]
+    FILE_VERSION = tuple(numbers + [0] * (4 - len(numbers)))
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)

@@ -6,17 +6,18 @@
 
 #include <string>
 
-#include "ui/controls_windows.h"
-#include "ui/file_dialog_windows.h"
 #include "ui/form_view.h"
 #include "ui/tandrel_form.h"
-#include "ui/win32_support_windows.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/file_dialog.h"
+#include "ui/win32/win32_support.h"
+#include "ui/win32/window.h"
 
 namespace tandrel::win32 {
 
 class TApplication;
 
-class MainWindow final : public FormView {
+class MainWindow final : public Window, public FormView {
  public:
   // Builds the window and all its controls, invisible. appWindow gives it the taskbar
   // button explicitly.
@@ -25,7 +26,6 @@ class MainWindow final : public FormView {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  HWND Handle() const noexcept { return window_.get(); }
   TTandrelForm& Form() noexcept { return form_; }
 
   // Shows the window for the first time in the show state of the start request: maximised,
@@ -45,14 +45,17 @@ class MainWindow final : public FormView {
   void ShowMessage(const std::u16string& text) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Every message is handled under the error display: no failure leaves the window procedure.
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WORD id, WORD code);
   // Makes the button with this id the one that Enter presses, and shows it with the default
   // frame.
   void ShowDefaultButton(int id);
 
   void CreateControls();
+  // The object of a control of our own kinds, or nullptr for a standard control.
+  Window* OwnControl(int id) noexcept;
   // Font, pictures and the place of every control for the density dpi.
   void ApplyDpi(UINT dpi);
   // The panel along the bottom edge, as wide as the client area.
@@ -69,6 +72,10 @@ class MainWindow final : public FormView {
   UniqueIcon smallIcon_;
   RegisteredClass windowClass_;
   ControlClasses controlClasses_;
+  Panel bottomPanel_;
+  SpeedButton malButton_;
+  SpeedButton xmlButton_;
+  SpeedButton printerButton_;
   UniqueFont font_;
   UniqueImageList browsePicture_;
   UniqueImageList okPicture_;
@@ -80,7 +87,6 @@ class MainWindow final : public FormView {
   int defaultButton_ = IDOK;
   // The control that gets the focus when the window is activated again.
   HWND focusOnActivate_ = nullptr;
-  UniqueWindow window_;
 };
 
 }  // namespace tandrel::win32

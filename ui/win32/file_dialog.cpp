@@ -1,4 +1,4 @@
-#include "ui/file_dialog_windows.h"
+#include "ui/win32/file_dialog.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "ui/win32_support_windows.h"
+#include "ui/win32/win32_support.h"
 
 namespace tandrel::win32 {
 
@@ -37,9 +37,9 @@ bool FileDialog::ExecuteItemDialog(HWND owner, const std::wstring& initialDir,
   const HRESULT created =
       kind_ == FileDialogKind::Open
           ? ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
-                               reinterpret_cast<void**>(dialog.Put()))
+                               reinterpret_cast<void**>(dialog.put()))
           : ::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
-                               reinterpret_cast<void**>(dialog.Put()));
+                               reinterpret_cast<void**>(dialog.put()));
   if (FAILED(created) || !dialog) {
     return false;
   }
@@ -59,8 +59,8 @@ bool FileDialog::ExecuteItemDialog(HWND owner, const std::wstring& initialDir,
   if (FolderExists(initialDir)) {
     ComPtr<IShellItem> folder;
     if (SUCCEEDED(::SHCreateItemFromParsingName(initialDir.c_str(), nullptr, IID_IShellItem,
-                                                reinterpret_cast<void**>(folder.Put())))) {
-      dialog->SetFolder(folder.Get());
+                                                reinterpret_cast<void**>(folder.put())))) {
+      dialog->SetFolder(folder.get());
     }
   }
   if (!fileName_.empty()) {
@@ -69,12 +69,11 @@ bool FileDialog::ExecuteItemDialog(HWND owner, const std::wstring& initialDir,
 
   // Cancelled, or not shown at all: both leave the field alone.
   ComPtr<IShellItem> item;
-  if (FAILED(dialog->Show(owner)) || FAILED(dialog->GetResult(item.Put())) || !item) {
+  if (FAILED(dialog->Show(owner)) || FAILED(dialog->GetResult(item.put())) || !item) {
     return true;
   }
-  wchar_t* rawPath = nullptr;
-  if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &rawPath)) && rawPath != nullptr) {
-    const CoTaskMemString path(rawPath);
+  CoTaskMemString path;
+  if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, path.put())) && path) {
     result = std::wstring(path.get());
   }
   return true;

@@ -1,4 +1,4 @@
-#include "ui/screen_cursor_windows.h"
+#include "ui/win32/screen_cursor.h"
 
 namespace tandrel::win32 {
 

@@ -1,12 +1,12 @@
-#include "ui/main_window_windows.h"
+#include "ui/win32/main_window.h"
 
 #include <commctrl.h>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
-#include "ui/application_windows.h"
-#include "ui/message_dialog_windows.h"
-#include "ui/screen_cursor_windows.h"
+#include "ui/win32/application.h"
+#include "ui/win32/message_dialog.h"
+#include "ui/win32/screen_cursor.h"
 
 namespace tandrel::win32 {
 
@@ -125,7 +125,7 @@ MainWindow::MainWindow(TApplication& application, HINSTANCE instance, bool appWi
       instance_(instance),
       largeIcon_(LoadApplicationIcon(instance, SM_CXICON)),
       smallIcon_(LoadApplicationIcon(instance, SM_CXSMICON)),
-      windowClass_(MainWindowClass(instance, largeIcon_.get(), smallIcon_.get(), WindowProc)),
+      windowClass_(MainWindowClass(instance, largeIcon_.get(), smallIcon_.get(), Procedure)),
       controlClasses_(instance),
       form_(*this, ParamStr0()) {
   // Created on the primary monitor, where it will be shown, so that its density is known
@@ -134,25 +134,47 @@ MainWindow::MainWindow(TApplication& application, HINSTANCE instance, bool appWi
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   ::GetMonitorInfoW(::MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  ::CreateWindowExW(appWindow ? WS_EX_APPWINDOW : 0, kWindowClass, kCaption, kWindowStyle,
-                    monitor.rcWork.left, monitor.rcWork.top, 0, 0, nullptr, nullptr, instance,
-                    this);
-  if (!window_) {
+  if (!Create(appWindow ? WS_EX_APPWINDOW : 0, kWindowClass, kCaption, kWindowStyle,
+              monitor.rcWork.left, monitor.rcWork.top, 0, 0, nullptr, 0, instance)) {
     throw Exception(u"Error creating window");
   }
   CreateControls();
   ApplyDpi(::GetDpiForWindow(Handle()));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The controls go with the window, while their objects still live.
+  DestroyDetached();
+}
+
+Window* MainWindow::OwnControl(int id) noexcept {
+  switch (id) {
+    case kBottomPanel:
+      return &bottomPanel_;
+    case kMalButton:
+      return &malButton_;
+    case kXmlButton:
+      return &xmlButton_;
+    case kPrinterButton:
+      return &printerButton_;
+    default:
+      return nullptr;
+  }
+}
 
 void MainWindow::CreateControls() {
   for (const ControlDesign& design : kDesign) {
     HWND parent = design.inBottomPanel ? Control(kBottomPanel) : Handle();
-    ::CreateWindowExW(design.exStyle, design.windowClass, design.text,
-                      WS_CHILD | WS_VISIBLE | design.style, design.left, design.top, design.width,
-                      design.height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance_, nullptr);
+    const DWORD style = WS_CHILD | WS_VISIBLE | design.style;
+    if (Window* own = OwnControl(design.id)) {
+      own->Create(design.exStyle, design.windowClass, design.text, style, design.left, design.top,
+                  design.width, design.height, parent, design.id, instance_);
+    } else {
+      ::CreateWindowExW(design.exStyle, design.windowClass, design.text, style, design.left,
+                        design.top, design.width, design.height, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance_,
+                        nullptr);
+    }
   }
   // No length limit in the fields.
   for (int id : {kMal, kXml, kPrinter}) {
@@ -202,8 +224,8 @@ void MainWindow::ApplyDpi(UINT dpi) {
 
   // The pictures, drawn at the new density; the old ones go once nothing shows them.
   UniqueImageList browse = LoadButtonPicture(instance_, L"BROWSE", kBrowsePictureWidth, dpi);
-  for (int id : {kMalButton, kXmlButton, kPrinterButton}) {
-    SetSpeedButtonPicture(Control(id), browse.get());
+  for (SpeedButton* button : {&malButton_, &xmlButton_, &printerButton_}) {
+    button->SetPicture(browse.get());
   }
   browsePicture_ = std::move(browse);
 
@@ -281,7 +303,7 @@ void MainWindow::Show(int showState) {
 }
 
 bool MainWindow::TranslateDialogKey(MSG& message) {
-  if (!window_) {
+  if (Handle() == nullptr) {
     return false;
   }
   // Only a plain Enter presses the default button; with Shift or Ctrl it does nothing.
@@ -293,30 +315,13 @@ bool MainWindow::TranslateDialogKey(MSG& message) {
   return ::IsDialogMessageW(Handle(), &message) != FALSE;
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MainWindow* self = nullptr;
-  if (message == WM_NCCREATE) {
-    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->window_.reset(window);
-  } else {
-    self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  }
-  if (self == nullptr) {
-    return ::DefWindowProcW(window, message, wParam, lParam);
-  }
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_.release();
-    return ::DefWindowProcW(window, message, wParam, lParam);
-  }
-  // No exception may leave a window procedure: every failure ends in the error box.
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  self->application_.Guard([&] { result = self->HandleMessage(message, wParam, lParam); });
+  application_.Guard([&] { result = OnMessage(message, wParam, lParam); });
   return result;
 }
 
-LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = Handle();
   switch (message) {
     case WM_COMMAND:

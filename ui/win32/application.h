@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ui/handler_guard.h"
-#include "ui/win32_support_windows.h"
+#include "ui/win32/win32_support.h"
 
 namespace tandrel::win32 {
 

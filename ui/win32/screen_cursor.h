@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "generation/generation_run.h"
+#include "ui/form_view.h"
 
 namespace tandrel::win32 {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "generation/generation_run.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/short_date.h"
 #include "support/temp_dir.h"
+#include "ui/window_run.h"
 
 namespace tandrel {
 namespace {

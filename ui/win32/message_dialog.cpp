@@ -1,11 +1,11 @@
-#include "ui/message_dialog_windows.h"
+#include "ui/win32/message_dialog.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "ui/win32_support_windows.h"
+#include "ui/win32/win32_support.h"
 
 namespace tandrel::win32 {
 

@@ -1,8 +1,8 @@
-#include "ui/application_windows.h"
+#include "ui/win32/application.h"
 
 #include <commctrl.h>
 
-#include "ui/main_window_windows.h"
+#include "ui/win32/main_window.h"
 
 namespace tandrel::win32 {
 

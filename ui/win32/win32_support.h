@@ -1,5 +1,4 @@
-// Small owners of Win32 and COM resources, and the conversion between the program's UTF-16
-// texts and the platform's wide strings.
+// Owners of Win32 and COM resources, and small helpers of the Windows window.
 #pragma once
 
 #include <windows.h>
@@ -8,76 +7,101 @@
 #include <objbase.h>
 #include <uxtheme.h>
 
-#include <memory>
+#include <cstdint>
 #include <string>
-#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/windows_text.h"
 
 namespace tandrel::win32 {
 
-// Owns one handle and closes it with Close when it goes or is replaced.
-template <typename Handle, auto Close>
-class UniqueHandle {
+// Owns one resource and frees it with Free when it goes or is replaced. Invalid is the value
+// that stands for "none": nullptr for most handles, or an integer such as -1 for handles
+// whose "none" is INVALID_HANDLE_VALUE (a pointer constant cannot be a template argument).
+template <typename Handle, auto Free, auto Invalid = nullptr>
+class UniqueResource {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(Handle handle) noexcept : handle_(handle) {}
-  ~UniqueHandle() { reset(); }
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+  UniqueResource() = default;
+  explicit UniqueResource(Handle handle) noexcept : handle_(handle) {}
+  ~UniqueResource() { reset(); }
+  UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
     if (this != &other) {
       reset(other.release());
     }
     return *this;
   }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
 
   Handle get() const noexcept { return handle_; }
-  explicit operator bool() const noexcept { return handle_ != nullptr; }
-  Handle release() noexcept { return std::exchange(handle_, nullptr); }
-  void reset(Handle handle = nullptr) noexcept {
-    if (handle_ != nullptr) {
-      Close(handle_);
+  Handle operator->() const noexcept requires std::is_pointer_v<Handle> { return handle_; }
+  explicit operator bool() const noexcept { return handle_ != None(); }
+  Handle release() noexcept { return std::exchange(handle_, None()); }
+  void reset(Handle handle = None()) noexcept {
+    if (handle_ != None()) {
+      Free(handle_);
     }
     handle_ = handle;
   }
+  // For functions that hand out a new resource through an out-parameter: frees the one held
+  // and gives the place to write the new one to.
+  Handle* put() noexcept {
+    reset();
+    return &handle_;
+  }
 
  private:
-  Handle handle_ = nullptr;
+  static Handle None() noexcept {
+    if constexpr (std::is_pointer_v<Handle> && std::is_integral_v<decltype(Invalid)>) {
+      return reinterpret_cast<Handle>(static_cast<std::intptr_t>(Invalid));
+    } else {
+      return static_cast<Handle>(Invalid);
+    }
+  }
+
+  Handle handle_ = None();
 };
 
-inline void CloseGdiObject(HGDIOBJ object) noexcept {
+inline void FreeGdiObject(HGDIOBJ object) noexcept {
   ::DeleteObject(object);
 }
-inline void CloseIcon(HICON icon) noexcept {
+inline void FreeIcon(HICON icon) noexcept {
   ::DestroyIcon(icon);
 }
-inline void CloseImageList(HIMAGELIST list) noexcept {
+inline void FreeImageList(HIMAGELIST list) noexcept {
   ::ImageList_Destroy(list);
 }
-inline void CloseWindow(HWND window) noexcept {
+inline void FreeWindow(HWND window) noexcept {
   ::DestroyWindow(window);
 }
-inline void CloseDc(HDC dc) noexcept {
+inline void FreeDc(HDC dc) noexcept {
   ::DeleteDC(dc);
 }
-inline void CloseTheme(HTHEME theme) noexcept {
+inline void FreeTheme(HTHEME theme) noexcept {
   ::CloseThemeData(theme);
 }
-inline void CloseLibrary(HMODULE module) noexcept {
-  ::FreeLibrary(module);
+inline void FreeCoTaskMemory(wchar_t* text) noexcept {
+  ::CoTaskMemFree(text);
+}
+template <typename Interface>
+void ReleaseInterface(Interface* pointer) noexcept {
+  pointer->Release();
 }
 
-using UniqueFont = UniqueHandle<HFONT, CloseGdiObject>;
-using UniqueBitmap = UniqueHandle<HBITMAP, CloseGdiObject>;
-using UniqueIcon = UniqueHandle<HICON, CloseIcon>;
-using UniqueImageList = UniqueHandle<HIMAGELIST, CloseImageList>;
-using UniqueWindow = UniqueHandle<HWND, CloseWindow>;
-using UniqueDc = UniqueHandle<HDC, CloseDc>;
-using UniqueTheme = UniqueHandle<HTHEME, CloseTheme>;
-using UniqueLibrary = UniqueHandle<HMODULE, CloseLibrary>;
+using UniqueFont = UniqueResource<HFONT, FreeGdiObject>;
+using UniqueBitmap = UniqueResource<HBITMAP, FreeGdiObject>;
+using UniqueIcon = UniqueResource<HICON, FreeIcon>;
+using UniqueImageList = UniqueResource<HIMAGELIST, FreeImageList>;
+using UniqueWindow = UniqueResource<HWND, FreeWindow>;
+using UniqueDc = UniqueResource<HDC, FreeDc>;
+using UniqueTheme = UniqueResource<HTHEME, FreeTheme>;
+// A string the shell allocated with CoTaskMemAlloc.
+using CoTaskMemString = UniqueResource<wchar_t*, FreeCoTaskMemory>;
+// A reference to a COM interface, released when it goes.
+template <typename Interface>
+using ComPtr = UniqueResource<Interface*, ReleaseInterface<Interface>>;
 
 // An object selected into a device context for as long as this lives.
 class SelectedObject {
@@ -145,47 +169,6 @@ class RegisteredClass {
   const wchar_t* name_;
   ATOM atom_;
 };
-
-// A COM interface pointer that releases its reference when it goes.
-template <typename Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() { Reset(); }
-  ComPtr(const ComPtr& other) noexcept : pointer_(other.pointer_) {
-    if (pointer_ != nullptr) {
-      pointer_->AddRef();
-    }
-  }
-  ComPtr& operator=(ComPtr other) noexcept {
-    std::swap(pointer_, other.pointer_);
-    return *this;
-  }
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-
-  Interface* Get() const noexcept { return pointer_; }
-  Interface* operator->() const noexcept { return pointer_; }
-  explicit operator bool() const noexcept { return pointer_ != nullptr; }
-  // For functions that hand out a new reference: releases the current one first.
-  Interface** Put() noexcept {
-    Reset();
-    return &pointer_;
-  }
-  void Reset() noexcept {
-    if (pointer_ != nullptr) {
-      std::exchange(pointer_, nullptr)->Release();
-    }
-  }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-// A string the shell allocated with CoTaskMemAlloc.
-struct CoTaskMemFreer {
-  void operator()(wchar_t* text) const noexcept { ::CoTaskMemFree(text); }
-};
-using CoTaskMemString = std::unique_ptr<wchar_t, CoTaskMemFreer>;
 
 // The COM apartment of the thread, from CoInitializeEx to CoUninitialize.
 class ComApartment {
