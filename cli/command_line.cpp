@@ -1,11 +1,22 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
 
+#include "cli/check_report.h"
+#include "generation/generation_options.h"
 #include "generation/generation_run.h"
+#include "generation/placeholder_lookup.h"
+#include "generation/placeholder_report.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/text_file.h"
+#include "platform/unicode.h"
 #include "settings/settings_location.h"
 #include "tandrel_version.h"
 
@@ -13,42 +24,87 @@ namespace tandrel {
 
 namespace {
 
-constexpr char16_t kUsage[] =
-    u"Bruk: tandrel-cli --mal FIL --xml FIL --printer FIL [--ini FIL] [--quiet]\n"
+constexpr char16_t kHelp[] =
+    u"Bruk: tandrel-cli --mal FIL --xml FIL [--xml FIL ...] --printer FIL [valg]\n"
+    u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"\n"
-    u"Lager en printerfil: fyller plassholderne i malen med verdier fra XML-filen,\n"
-    u"dagens dato eller seksjonen [Variabler] i innstillingsfilen, og skriver\n"
-    u"resultatet som UTF-8.\n"
+    u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
+    u"resultatet som UTF-8 uten merke.\n"
     u"\n"
-    u"  --mal FIL      malen\n"
-    u"  --xml FIL      XML-datafilen\n"
-    u"  --printer FIL  printerfilen som skal skrives\n"
-    u"  --ini FIL      innstillingsfilen (standard: Tandrel.ini ved programmet)\n"
-    u"  --quiet        skriv ingenting ved suksess\n"
-    u"  --help         vis denne teksten\n"
-    u"  --version      vis versjonen\n";
+    u"Plassholdere\n"
+    u"  En plassholder er et navn i hakeparenteser i malen, for eksempel [Kunde].\n"
+    u"  Verdien hentes fra den f\u00f8rste kilden som har en, i denne rekkef\u00f8lgen:\n"
+    u"    1. XML-filen: <variable name=\"Kunde\">Firma AS</variable>\n"
+    u"    2. dagens dato for [DagensDato] (brukerens korte datoformat, eller\n"
+    u"       DatoFormat under [Program] i innstillingsfilen, for eksempel dd.MM.yyyy)\n"
+    u"    3. seksjonen [Variabler] i innstillingsfilen: Kunde=Firma AS\n"
+    u"  En plassholder som ingen kilde kjenner, fjernes (se --strict og --check).\n"
+    u"  Store og sm\u00e5 bokstaver: navnet i XML-filen m\u00e5 skrives n\u00f8yaktig som i "
+    u"malen,\n"
+    u"  og den f\u00f8rste skrivem\u00e5ten i malen avgj\u00f8r ([Kunde] og [KUNDE] f\u00e5r "
+    u"begge\n"
+    u"  verdien til Kunde); innstillingsfilen skiller ikke mellom store og sm\u00e5.\n"
+    u"  Malen og XML-filen leses som UTF-8 med merke, UTF-16 LE eller BE med merke;\n"
+    u"  uten merke som UTF-8 n\u00e5r innholdet er gyldig UTF-8, ellers i systemets\n"
+    u"  ANSI-tegnsett.\n"
+    u"\n"
+    u"Valg\n"
+    u"  --mal FIL       malen\n"
+    u"  --xml FIL       XML-datafilen; kan gis flere ganger og inneholde * og ?;\n"
+    u"                  - leser fra standard inn\n"
+    u"  --printer FIL   printerfilen som skal skrives; med flere datafiler m\u00e5 den\n"
+    u"                  inneholde {navn}, som blir datafilens navn uten endelse;\n"
+    u"                  - skriver til standard ut\n"
+    u"  --ini FIL       innstillingsfilen (standard: Tandrel.ini ved programmet)\n"
+    u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
+    u"  --json          rapporten fra --check som JSON\n"
+    u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
+    u"feil:\n"
+    u"                  ingenting skrives (som Streng=1 under [Program])\n"
+    u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
+    u"  --help          vis denne teksten\n"
+    u"  --version       vis versjonen\n"
+    u"\n"
+    u"Avslutningskoder\n"
+    u"  0  alt gikk bra (med --check: hver plassholder f\u00e5r en verdi)\n"
+    u"  1  minst \u00e9n printerfil ble ikke laget (med --check: noe mangler en verdi)\n"
+    u"  2  feil bruk\n"
+    u"\n"
+    u"Eksempler\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --printer etikett.prn\n"
+    u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
+    u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n";
 
 constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
+constexpr char16_t kNameField[] = u"{navn}";
+constexpr char16_t kStandardStream[] = u"-";
 
 CommandLineResult UsageError(const std::u16string& problem) {
-  return {2, u"", u"tandrel-cli: " + problem + u"\n\n" + kUsage};
+  return {2,
+          u"",
+          u"tandrel-cli: " + problem +
+              u"\nPr\u00f8v \u00abtandrel-cli --help\u00bb for mer informasjon.\n",
+          {}};
 }
 
-}  // namespace
-
-std::u16string DefaultSettingsFile() {
-  // The same file as the window's.
-  return SettingsFileLocation(ExtractFilePath(ParamStr0()) + u"Tandrel.ini");
-}
-
-CommandLineResult RunCommandLine(const std::vector<std::u16string>& arguments,
-                                 const std::u16string& defaultIni) {
+struct Arguments {
   std::optional<std::u16string> mal;
-  std::optional<std::u16string> xml;
+  std::vector<std::u16string> xml;
   std::optional<std::u16string> printer;
-  std::u16string ini = defaultIni;
+  std::optional<std::u16string> ini;
+  bool check = false;
+  bool json = false;
+  bool strict = false;
   bool quiet = false;
+};
 
+bool IsOption(const std::u16string& text) {
+  return text.starts_with(u"--") || text == u"-h" || text == u"-q";
+}
+
+// The arguments, or the result to end with at once (help, version, wrong usage).
+std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16string>& arguments) {
+  Arguments parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::u16string name = arguments[i];
     std::optional<std::u16string> value;
@@ -57,52 +113,372 @@ CommandLineResult RunCommandLine(const std::vector<std::u16string>& arguments,
       value = name.substr(equals + 1);
       name.resize(equals);
     }
+    bool* flag = nullptr;
     if (name == u"--help" || name == u"-h") {
-      return {0, kUsage, u""};
+      return CommandLineResult{0, kHelp, u"", {}};
+    } else if (name == u"--version") {
+      return CommandLineResult{0, kVersion, u"", {}};
+    } else if (name == u"--quiet" || name == u"-q") {
+      flag = &parsed.quiet;
+    } else if (name == u"--check") {
+      flag = &parsed.check;
+    } else if (name == u"--json") {
+      flag = &parsed.json;
+    } else if (name == u"--strict") {
+      flag = &parsed.strict;
     }
-    if (name == u"--version") {
-      return {0, kVersion, u""};
-    }
-    if (name == u"--quiet" || name == u"-q") {
-      quiet = true;
+    if (flag != nullptr) {
+      if (value) {
+        return UsageError(name + u" tar ingen verdi");
+      }
+      *flag = true;
       continue;
     }
-    std::optional<std::u16string>* target = nullptr;
+    std::optional<std::u16string>* single = nullptr;
     if (name == u"--mal") {
-      target = &mal;
-    } else if (name == u"--xml") {
-      target = &xml;
+      single = &parsed.mal;
     } else if (name == u"--printer") {
-      target = &printer;
-    } else if (name != u"--ini") {
+      single = &parsed.printer;
+    } else if (name == u"--ini") {
+      single = &parsed.ini;
+    } else if (name != u"--xml") {
       return UsageError(u"ukjent argument \u00ab" + arguments[i] + u"\u00bb");
     }
     if (!value) {
-      if (i + 1 >= arguments.size()) {
+      if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
         return UsageError(name + u" mangler en fil");
       }
       value = arguments[++i];
     }
-    if (target != nullptr) {
-      *target = *value;
+    if (single == nullptr) {
+      parsed.xml.push_back(*value);
+    } else if (*single) {
+      return UsageError(name + u" er gitt mer enn \u00e9n gang");
     } else {
-      ini = *value;
+      *single = *value;
     }
   }
-  if (!mal || !xml || !printer) {
-    return UsageError(u"--mal, --xml og --printer m\u00e5 alle oppgis");
+  if (!parsed.mal || parsed.xml.empty()) {
+    return UsageError(u"--mal og --xml m\u00e5 oppgis");
+  }
+  if (!parsed.printer && !parsed.check) {
+    return UsageError(u"--printer m\u00e5 oppgis (eller --check)");
+  }
+  if (parsed.json && !parsed.check) {
+    return UsageError(u"--json brukes bare sammen med --check");
+  }
+  if (parsed.xml.size() > 1 &&
+      std::find(parsed.xml.begin(), parsed.xml.end(), kStandardStream) != parsed.xml.end()) {
+    return UsageError(u"--xml - kan ikke brukes sammen med andre datafiler");
+  }
+  return parsed;
+}
+
+// A failure of one step: its message as the error box shows it, and the line that names the
+// file it concerns (empty when it concerns no one file).
+struct Failure {
+  std::u16string message;
+  std::u16string file;
+
+  std::u16string Text() const { return message + u"\n" + (file.empty() ? u"" : file + u"\n"); }
+};
+
+// A failure of the command line's own, shown as the platform's are.
+Failure OwnFailure(const std::u16string& message, std::u16string file) {
+  return {ErrorDisplayText(Exception(message)), std::move(file)};
+}
+
+std::u16string FileLine(const std::u16string& role, const std::u16string& path) {
+  if (path == kStandardStream) {
+    return role + (role == u"printer" ? u": standard ut" : u": standard inn");
+  }
+  return role + u": " + ExpandFileName(path);
+}
+
+// Runs one step; a failure is returned, naming the file it concerns (role and path; no role
+// when it concerns none).
+template <typename Step>
+std::optional<Failure> Try(const char16_t* role, const std::u16string& path, Step&& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const std::exception& failure) {
+    return Failure{ErrorDisplayText(failure), role != nullptr ? FileLine(role, path) : u""};
+  }
+}
+
+// One data file of the run: a file found, standard input, or a pattern that found nothing.
+struct DataFile {
+  std::u16string path;
+  bool found = true;
+  std::u16string printer;
+};
+
+std::vector<DataFile> DataFiles(const std::vector<std::u16string>& patterns) {
+  std::vector<DataFile> files;
+  for (const auto& pattern : patterns) {
+    if (pattern == kStandardStream || !HasWildcards(pattern)) {
+      files.push_back({pattern, true, {}});
+      continue;
+    }
+    const auto matches = FindMatchingFiles(pattern);
+    if (matches.empty()) {
+      files.push_back({pattern, false, {}});
+    }
+    for (const auto& match : matches) {
+      files.push_back({match, true, {}});
+    }
+  }
+  return files;
+}
+
+std::u16string ReplaceAll(std::u16string text, std::u16string_view what,
+                          const std::u16string& with) {
+  for (std::size_t at = text.find(what); at != std::u16string::npos;
+       at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+DecodedText ReadInput(const std::u16string& path, const StandardInputReader& readStandardInput) {
+  if (path == kStandardStream) {
+    return DecodeFileText(readStandardInput());
+  }
+  return ReadTextFile(path);
+}
+
+class CommandLineRun {
+ public:
+  CommandLineRun(Arguments arguments, const std::u16string& defaultIni,
+                 const StandardInputReader& readStandardInput, CommandLineOutput& output)
+      : output_(output),
+        arguments_(std::move(arguments)),
+        // The profile functions look for a relative name in the Windows folder: make it full.
+        settings_(ExpandFileName(arguments_.ini.value_or(defaultIni))),
+        readStandardInput_(readStandardInput) {}
+
+  CommandLineResult Run() {
+    auto files = DataFiles(arguments_.xml);
+    if (!arguments_.check) {
+      if (auto usage = FormPrinterPaths(files)) {
+        return *usage;
+      }
+    }
+    GenerationOptions options;
+    DecodedText mal;
+    if (auto failure = Try(u"innstillinger", settings_.FileName(),
+                           [&] { options = ReadGenerationOptions(settings_); })) {
+      return Failed(*failure);
+    }
+    if (auto failure = Try(u"mal", *arguments_.mal, [&] { mal = ReadTextFile(*arguments_.mal); })) {
+      return Failed(*failure);
+    }
+    if (arguments_.check) {
+      return Check(files, options, mal);
+    }
+    if (auto failure = Collision(files)) {
+      return Failed(*failure);
+    }
+    return Generate(files, options, mal.text);
   }
 
-  try {
-    // The profile functions look for a relative name in the Windows folder: make it full.
-    const TIniFile settings(ExpandFileName(ini));
-    GeneratePrinterFile({*mal, *xml, *printer}, settings);
-  } catch (const EAbort&) {
-    return {1, u"", u""};
-  } catch (const std::exception& failure) {
-    return {1, u"", ErrorDisplayText(failure) + u"\n"};
+ private:
+  // Puts each data file's name into the printer path; wrong usage when several data files
+  // would share a path without {navn}.
+  std::optional<CommandLineResult> FormPrinterPaths(std::vector<DataFile>& files) const {
+    const std::u16string& printer = *arguments_.printer;
+    const bool hasName = printer.find(kNameField) != std::u16string::npos;
+    if (files.size() > 1 && !hasName) {
+      return UsageError(u"med flere datafiler m\u00e5 --printer inneholde {navn}");
+    }
+    if (hasName && arguments_.xml.front() == kStandardStream) {
+      return UsageError(u"{navn} kan ikke brukes med --xml -");
+    }
+    for (auto& file : files) {
+      file.printer = ReplaceAll(printer, kNameField, ExtractFileNameWithoutExt(file.path));
+    }
+    return std::nullopt;
   }
-  return {0, quiet ? u"" : kSuccessMessage + u"\n", u""};
+
+  // Two data files that would write the same printer file refuse the whole run.
+  static std::optional<Failure> Collision(const std::vector<DataFile>& files) {
+    std::unordered_map<std::u16string, const DataFile*> writers;
+    for (const auto& file : files) {
+      if (!file.found || file.printer == kStandardStream) {
+        continue;
+      }
+      const auto [earlier, added] = writers.try_emplace(ComparableFilePath(file.printer), &file);
+      if (!added) {
+        return OwnFailure(u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" +
+                              earlier->second->path + u"\u00bb og \u00ab" + file.path +
+                              u"\u00bb; ingen printerfil er skrevet",
+                          FileLine(u"printer", file.printer));
+      }
+    }
+    return std::nullopt;
+  }
+
+  static Failure NothingMatches(const DataFile& file) {
+    return OwnFailure(u"Ingen filer passer til \u00ab" + file.path + u"\u00bb",
+                      FileLine(u"xml", file.path));
+  }
+
+  static CommandLineResult Failed(const Failure& failure) { return {1, u"", failure.Text(), {}}; }
+
+  CommandLineResult Generate(const std::vector<DataFile>& files, const GenerationOptions& options,
+                             const std::u16string& MalInnhold) {
+    const bool strict = arguments_.strict || options.strict;
+    const bool batch = files.size() > 1;
+    std::size_t generated = 0;
+    for (const auto& file : files) {
+      // In a batch every line about a data file begins with its name.
+      const std::u16string prefix = batch ? file.path + u": " : u"";
+      std::vector<std::u16string> warnings;
+      std::optional<Failure> failure;
+      if (!file.found) {
+        failure = NothingMatches(file);
+      } else {
+        failure = GenerateOne(file, options, MalInnhold, strict, warnings);
+      }
+      if (!arguments_.quiet) {
+        for (const auto& warning : warnings) {
+          output_.Err(prefix + u"Advarsel: " + warning + u"\n");
+        }
+      }
+      if (failure) {
+        output_.Err(prefix + failure->Text());
+        continue;
+      }
+      ++generated;
+      if (!arguments_.quiet && file.printer != kStandardStream) {
+        output_.Out(prefix + kSuccessMessage + (batch ? u" (" + file.printer + u")" : u"") + u"\n");
+      }
+    }
+    const std::size_t failed = files.size() - generated;
+    if (batch) {
+      const std::u16string summary = DecimalText(generated) + u" printerfiler generert, " +
+                                     DecimalText(failed) + u" feilet.\n";
+      if (failed > 0) {
+        output_.Err(summary);
+      } else if (!arguments_.quiet) {
+        output_.Out(summary);
+      }
+    }
+    return {failed > 0 ? 1 : 0, u"", u"", {}};
+  }
+
+  std::optional<Failure> GenerateOne(const DataFile& file, const GenerationOptions& options,
+                                     const std::u16string& MalInnhold, bool strict,
+                                     std::vector<std::u16string>& warnings) {
+    std::u16string XmlInnhold;
+    if (auto failure = Try(u"xml", file.path,
+                           [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
+      return failure;
+    }
+    const PlaceholderValues values(XmlInnhold, settings_, options.DagensDato);
+    FilledTemplate filled;
+    // Placeholders are the template's; a failure here names it.
+    if (auto failure = Try(u"mal", *arguments_.mal, [&] {
+          filled = FillTemplate(MalInnhold, values);
+          RefuseUnlessSound(filled, strict);
+        })) {
+      return failure;
+    }
+    warnings = TemplateWarnings(filled);
+    return Try(u"printer", file.printer, [&] {
+      if (file.printer == kStandardStream) {
+        output_.PrinterOutput(Utf16ToUtf8(filled.text));
+      } else {
+        WriteAllText(file.printer, filled.text);
+      }
+    });
+  }
+
+  CommandLineResult Check(const std::vector<DataFile>& files, const GenerationOptions& options,
+                          const DecodedText& mal) {
+    CheckReport report;
+    report.mal = {FullPath(*arguments_.mal), mal.encoding};
+    report.settingsPath = settings_.FileName();
+    report.settingsExist = FileExists(settings_.FileName());
+    for (const auto& file : files) {
+      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}};
+      if (!file.found) {
+        checked.failure = NothingMatches(file).message;
+      } else if (auto failure = Try(nullptr, file.path, [&] {
+                   const DecodedText xml = ReadInput(file.path, readStandardInput_);
+                   checked.xml.encoding = xml.encoding;
+                   const PlaceholderValues values(xml.text, settings_, options.DagensDato);
+                   checked.filled = FillTemplate(mal.text, values);
+                 })) {
+        checked.failure = failure->message;
+      }
+      report.data.push_back(std::move(checked));
+    }
+    return {report.Complete() ? 0 : 1,
+            arguments_.json ? CheckReportJson(report) : CheckReportText(report),
+            u"",
+            {}};
+  }
+
+  static std::u16string FullPath(const std::u16string& path) {
+    return path == kStandardStream ? path : ExpandFileName(path);
+  }
+
+  CommandLineOutput& output_;
+  Arguments arguments_;
+  const TIniFile settings_;
+  const StandardInputReader& readStandardInput_;
+};
+
+}  // namespace
+
+std::u16string DefaultSettingsFile() {
+  // The same file as the window's.
+  return SettingsFileLocation(ExtractFilePath(ParamStr0()) + u"Tandrel.ini");
+}
+
+int RunCommandLine(const std::vector<std::u16string>& arguments, const std::u16string& defaultIni,
+                   const StandardInputReader& readStandardInput, CommandLineOutput& output) {
+  auto parsed = Parse(arguments);
+  CommandLineResult ended;
+  if (auto* result = std::get_if<CommandLineResult>(&parsed)) {
+    ended = std::move(*result);
+  } else {
+    try {
+      ended = CommandLineRun(std::get<Arguments>(std::move(parsed)), defaultIni, readStandardInput,
+                             output)
+                  .Run();
+    } catch (const std::exception& failure) {
+      ended = {1, u"", ErrorDisplayText(failure) + u"\n", {}};
+    }
+  }
+  if (!ended.out.empty()) {
+    output.Out(ended.out);
+  }
+  if (!ended.err.empty()) {
+    output.Err(ended.err);
+  }
+  return ended.exitCode;
+}
+
+CommandLineResult RunCommandLine(const std::vector<std::u16string>& arguments,
+                                 const std::u16string& defaultIni,
+                                 const StandardInputReader& readStandardInput) {
+  class Collected : public CommandLineOutput {
+   public:
+    explicit Collected(CommandLineResult& result) : result_(result) {}
+    void Out(const std::u16string& text) override { result_.out += text; }
+    void Err(const std::u16string& text) override { result_.err += text; }
+    void PrinterOutput(const std::string& bytes) override { result_.printerOutput += bytes; }
+
+   private:
+    CommandLineResult& result_;
+  };
+  CommandLineResult result;
+  Collected collected(result);
+  result.exitCode = RunCommandLine(arguments, defaultIni, readStandardInput, collected);
+  return result;
 }
 
 }  // namespace tandrel

@@ -5,40 +5,65 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "platform/standard_streams.h"
 #include "platform/unicode.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#endif
 
 namespace {
 
-void Write(DWORD which, const std::u16string& text) {
-  if (text.empty()) {
-    return;
-  }
-  const HANDLE handle = GetStdHandle(which);
+#ifdef _WIN32
+
+void WriteText(bool toError, const std::u16string& text) {
+  const HANDLE handle = GetStdHandle(toError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
+  DWORD written = 0;
   if (GetConsoleMode(handle, &mode)) {
-    DWORD written = 0;
     WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
   const std::string bytes = tandrel::Utf16ToUtf8(text);
-  DWORD written = 0;
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+#else
+
+void WriteText(bool toError, const std::u16string& text) {
+  const std::string bytes = tandrel::Utf16ToUtf8(text);
+  std::FILE* stream = toError ? stderr : stdout;
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  // The printer file for standard output bypasses the stream's buffer.
+  std::fflush(stream);
+}
+
+#endif
+
+// The process's own standard output and error, written as the run goes along.
+class StandardStreams : public tandrel::CommandLineOutput {
+ public:
+  void Out(const std::u16string& text) override { WriteText(false, text); }
+  void Err(const std::u16string& text) override { WriteText(true, text); }
+  void PrinterOutput(const std::string& bytes) override { tandrel::WriteStandardOutput(bytes); }
+};
+
+int Run(const std::vector<std::u16string>& arguments) {
+  StandardStreams streams;
+  return tandrel::RunCommandLine(arguments, tandrel::DefaultSettingsFile(),
+                                 tandrel::ReadStandardInput, streams);
+}
+
 }  // namespace
+
+#ifdef _WIN32
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
   }
-  const auto result = tandrel::RunCommandLine(arguments, tandrel::DefaultSettingsFile());
-  Write(STD_OUTPUT_HANDLE, result.out);
-  Write(STD_ERROR_HANDLE, result.err);
-  return result.exitCode;
+  return Run(arguments);
 }
 
 #else
@@ -48,12 +73,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     arguments.push_back(tandrel::Utf8ToUtf16(argv[i]));
   }
-  const auto result = tandrel::RunCommandLine(arguments, tandrel::DefaultSettingsFile());
-  const std::string out = tandrel::Utf16ToUtf8(result.out);
-  const std::string err = tandrel::Utf16ToUtf8(result.err);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fwrite(err.data(), 1, err.size(), stderr);
-  return result.exitCode;
+  return Run(arguments);
 }
 
 #endif

@@ -1,8 +1,8 @@
 #include "generation/generation_run.h"
 
-#include "generation/expansion.h"
+#include "generation/generation_options.h"
 #include "generation/placeholder_lookup.h"
-#include "platform/short_date.h"
+#include "generation/placeholder_report.h"
 #include "platform/text_file.h"
 
 namespace tandrel {
@@ -12,15 +12,15 @@ void LesFil(const std::u16string& Navn, std::u16string& Innhold) {
 }
 
 void GeneratePrinterFile(const GenerationPaths& paths, const TIniFile& Ini) {
+  const GenerationOptions options = ReadGenerationOptions(Ini);
   std::u16string MalInnhold;
   std::u16string XmlInnhold;
   LesFil(paths.Mal, MalInnhold);
   LesFil(paths.Xml, XmlInnhold);
-  const PlaceholderValues values(XmlInnhold, Ini, DateToStr(Date()));
-  MalInnhold = ExpandPlaceholders(std::move(MalInnhold), [&](const std::u16string& Variabel) {
-    return values.Find(Variabel).Verdi;
-  });
-  WriteAllText(paths.Printer, MalInnhold);
+  const PlaceholderValues values(XmlInnhold, Ini, options.DagensDato);
+  const FilledTemplate filled = FillTemplate(MalInnhold, values);
+  RefuseUnlessSound(filled, options.strict);
+  WriteAllText(paths.Printer, filled.text);
 }
 
 }  // namespace tandrel

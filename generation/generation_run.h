@@ -20,8 +20,10 @@ inline const std::u16string kSuccessMessage = u"Printerfil generert!";
 // Reads a file's whole text into Innhold; on a failure Innhold keeps its value.
 void LesFil(const std::u16string& Navn, std::u16string& Innhold);
 
-// Reads the template and the XML data file, fills every placeholder and writes the printer
-// file. Touches the settings file only to read fallback values.
+// Reads the options of section "Program" (strict, date picture), the template and the XML
+// data file, fills every placeholder and writes the printer file; under "Streng=1" a
+// placeholder without a value or a "[" left open refuses the run before anything is
+// written. Touches the settings file only to read.
 void GeneratePrinterFile(const GenerationPaths& paths, const TIniFile& Ini);
 
 }  // namespace tandrel

@@ -47,6 +47,10 @@ TANDREL_EXCEPTION_CLASS(EWriteError, Exception);
 TANDREL_EXCEPTION_CLASS(EPlaceholderLoop, Exception);
 // Filling the placeholders would make a printer file larger than the program writes.
 TANDREL_EXCEPTION_CLASS(EPrinterFileTooLarge, Exception);
+// Placeholders that no source knew, or a "[" with no "]", in a run that must refuse them.
+TANDREL_EXCEPTION_CLASS(EPlaceholdersWithoutValue, Exception);
+// A text that cannot be converted, such as a date picture that is not one.
+TANDREL_EXCEPTION_CLASS(EConvertError, Exception);
 
 #undef TANDREL_EXCEPTION_CLASS
 

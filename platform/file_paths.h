@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tandrel {
 
@@ -14,6 +15,22 @@ std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& e
 
 // The folder part of a path, up to and including its last separator; empty when it has none.
 std::u16string ExtractFilePath(const std::u16string& path);
+
+// The last component of a path without its extension.
+std::u16string ExtractFileNameWithoutExt(const std::u16string& path);
+
+// Whether the last component of the path holds a wildcard, "*" or "?".
+bool HasWildcards(const std::u16string& path);
+
+// The regular files of the folder the pattern's path names whose names match its last
+// component ("*" any run of characters, "?" any one; letter case aside where the file
+// system ignores it), each as the pattern's folder part followed by the name, sorted by
+// name. Empty when nothing matches or the folder is missing.
+std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern);
+
+// The path made full and, where the file system ignores letter case, upper case: two paths
+// name the same file by their text when these are equal (links are not followed).
+std::u16string ComparableFilePath(const std::u16string& path);
 
 // The path made absolute against the current directory and normalised (links not resolved).
 std::u16string ExpandFileName(const std::u16string& path);

@@ -46,4 +46,9 @@ void WriteAllText(const std::u16string& path, const std::u16string& text);
 // valid UTF-8.
 std::optional<DecodedText> DecodeFileBytes(std::string_view bytes);
 
+// Decodes bytes that come from elsewhere than a file (such as standard input) as
+// ReadTextFile does. Fails with EEncodingError when bytes with the UTF-8 mark are not valid
+// UTF-8.
+DecodedText DecodeFileText(const std::string& bytes);
+
 }  // namespace tandrel

@@ -44,7 +44,11 @@ void ThrowFileTooLarge(const std::u16string& path) {
                     u"\". The file is larger than 1 GiB");
 }
 
-DecodedText DecodeFileOrThrow(const std::string& bytes) {
+void ThrowStandardInputTooLarge() {
+  throw EInOutError(u"Cannot read standard input. The data is larger than 1 GiB");
+}
+
+DecodedText DecodeFileText(const std::string& bytes) {
   std::optional<DecodedText> decoded = DecodeFileBytes(bytes);
   if (!decoded) {
     throw EEncodingError(

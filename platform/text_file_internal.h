@@ -18,7 +18,7 @@ inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 // EInOutError for a file larger than kMaxFileBytes, naming the limit.
 [[noreturn]] void ThrowFileTooLarge(const std::u16string& path);
 
-// The file's text, or EEncodingError when a UTF-8 file is not valid UTF-8.
-DecodedText DecodeFileOrThrow(const std::string& bytes);
+// The same for data read from standard input.
+[[noreturn]] void ThrowStandardInputTooLarge();
 
 }  // namespace tandrel

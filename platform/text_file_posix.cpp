@@ -42,7 +42,7 @@ DecodedText ReadTextFile(const std::u16string& path) {
   if (bytes.size() > kMaxFileBytes) {
     ThrowFileTooLarge(path);
   }
-  return DecodeFileOrThrow(bytes);
+  return DecodeFileText(bytes);
 }
 
 namespace {

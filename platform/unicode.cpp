@@ -198,4 +198,9 @@ std::string EncodeUtf16(std::u16string_view text, bool bigEndian) {
   return out;
 }
 
+std::u16string DecimalText(std::size_t number) {
+  const std::string digits = std::to_string(number);
+  return {digits.begin(), digits.end()};
+}
+
 }  // namespace tandrel

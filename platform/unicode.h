@@ -31,4 +31,7 @@ std::optional<std::string> EncodeWindows1252(std::u16string_view text);
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian);
 std::string EncodeUtf16(std::u16string_view text, bool bigEndian);
 
+// The number in decimal digits.
+std::u16string DecimalText(std::size_t number);
+
 }  // namespace tandrel

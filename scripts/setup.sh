@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev locales
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xauth xdotool x11-apps imagemagick
-  python3 python3-pefile unzip
+  python3 python3-pefile unzip nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools
 )
 

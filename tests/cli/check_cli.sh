@@ -12,6 +12,9 @@ cp "$data/etikett.zpl" "$data/ordre.xml" "$data/ordre-uten-bom.xml" "$work/"
 printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >"$work/innstillinger.ini"
 ini_before="$(md5sum <"$work/innstillinger.ini")"
 cd "$work"
+# Windows programs take backslashes; Wine runs them.
+sep=/
+[ ${#cli[@]} -gt 1 ] && sep='\'
 
 out="$("${cli[@]}" --mal etikett.zpl --xml ordre.xml --printer etikett.prn --ini innstillinger.ini 2>err.txt)"
 code=$?
@@ -35,13 +38,21 @@ check "UTF-8 data without mark in values and names" 'grep -q "Rørtype: Kobberr�
 "${cli[@]}" --mal mangler.zpl --xml ordre.xml --printer ut2.prn >out.txt 2>err.txt
 code=$?
 check "failure exits 1" '[ $code -eq 1 ]'
-check "failure message with its full stop on standard error" '[ "$(tr -d "\r" <err.txt)" = "The specified file was not found." ]'
+check "failure message with its full stop on standard error" '[ "$(tr -d "\r" <err.txt | head -n 1)" = "The specified file was not found." ]'
+check "failure names the template and its full path" '[ "$(tr -d "\r" <err.txt | sed -n 2p)" = "mal: $(pwd -P)${sep}mangler.zpl" ] || [ "$(tr -d "\r" <err.txt | sed -n 2p | tr "\\\\" /)" = "mal: Z:$(pwd -P)/mangler.zpl" ]'
 check "no printer file after a failure" '[ ! -e ut2.prn ]'
 
 "${cli[@]}" --mal etikett.zpl >out.txt 2>err.txt
 code=$?
 check "wrong usage exits 2" '[ $code -eq 2 ]'
-check "wrong usage shows how to use it" 'grep -q "Bruk: tandrel-cli" err.txt'
+check "wrong usage says what is wrong in one line, then where to learn more" '[ "$(tr -d "\r" <err.txt)" = "tandrel-cli: --mal og --xml må oppgis
+Prøv «tandrel-cli --help» for mer informasjon." ]'
+"${cli[@]}" --mal --xml ordre.xml --printer ut3.prn >out.txt 2>err.txt
+code=$?
+check "an option given as a value is wrong usage" '[ $code -eq 2 ] && [ ! -e ut3.prn ] && grep -q "tandrel-cli: --mal mangler en fil" err.txt'
+"${cli[@]}" --help >out.txt 2>err.txt
+code=$?
+check "help explains the sources and shows the batch example" '[ $code -eq 0 ] && grep -q "3. seksjonen \[Variabler\]" out.txt && grep -qF "{navn}.prn" out.txt'
 
 # Without --ini: the desktop program's Tandrel.ini in the command line's own folder.
 mkdir installert
@@ -53,5 +64,47 @@ installed=("${cli[@]:0:${#cli[@]}-1}" "installert/$(basename "${cli[${#cli[@]}-1
 code=$?
 check "default settings file beside the program" '[ $code -eq 0 ] && [ "$(cat hylle.prn)" = "B-12" ]'
 check "quiet prints nothing" '[ ! -s out.txt ]'
+
+# Check, warnings and strict.
+"${cli[@]}" --check --mal etikett.zpl --xml ordre.xml --ini innstillinger.ini >out.txt 2>err.txt
+code=$?
+check "check of the sample: every placeholder has a value" '[ $code -eq 0 ] && grep -q "12 av 12 plassholdere får en verdi." out.txt'
+check "check tells how the template was read" 'grep -q "^mal: .*etikett.zpl (UTF-8 med merke)" out.txt'
+"${cli[@]}" --check --json --mal etikett.zpl --xml ordre.xml --ini innstillinger.ini >out.json 2>err.txt
+check "check as JSON" 'python3 -c "import json,sys; r=json.load(open(\"out.json\",encoding=\"utf-8\")); sys.exit(0 if r[\"complete\"] and r[\"data\"][0][\"placeholders\"][0][\"name\"]==\"Kunde\" else 1)"'
+printf '^FD[Kunder]^FS\r\n^FD[Kunde]^FS' >feil.zpl
+"${cli[@]}" --mal feil.zpl --xml ordre.xml --printer feil.prn >out.txt 2>err.txt
+code=$?
+check "a misspelt placeholder: success with a warning naming it and its line" '[ $code -eq 0 ] && [ -e feil.prn ] && [ "$(tr -d "\r" <err.txt)" = "Advarsel: [Kunder] på linje 1 har ingen verdi og er fjernet" ]'
+rm -f feil.prn
+"${cli[@]}" --strict --mal feil.zpl --xml ordre.xml --printer feil.prn >out.txt 2>err.txt
+code=$?
+check "strict refuses it and writes nothing" '[ $code -eq 1 ] && [ ! -e feil.prn ] && grep -q "^Printerfilen er ikke skrevet: \[Kunder\] på linje 1 har ingen verdi." err.txt'
+
+# Batch: a wildcard expanded by the program itself, {navn}, one failure among good files.
+mkdir ordrer ut andre
+cp ordre.xml ordrer/o1.xml
+sed 's/Blåbær Rørleggerservice AS/Fjord VVS/' ordre.xml >ordrer/o2.xml
+printf '\xEF\xBB\xBF\xF8' >ordrer/o3.xml
+"${cli[@]}" --xml "ordrer${sep}*.xml" --printer "ut${sep}{navn}.prn" --mal etikett.zpl --ini innstillinger.ini >out.txt 2>err.txt
+code=$?
+check "batch with a failing file exits 1" '[ $code -eq 1 ]'
+check "batch wrote the good files" 'grep -q "Kunde: Blåbær" ut/o1.prn && grep -q "Kunde: Fjord VVS" ut/o2.prn && [ ! -e ut/o3.prn ]'
+check "batch names the failing data file" 'grep -q "o3.xml: No mapping" err.txt'
+check "batch ends with a summary" '[ "$(tr -d "\r" <err.txt | tail -n 1)" = "2 printerfiler generert, 1 feilet." ]'
+rm ordrer/o3.xml ut/*
+"${cli[@]}" --xml "ordrer${sep}*.xml" --printer "ut${sep}{navn}.prn" --mal etikett.zpl >out.txt 2>err.txt
+code=$?
+check "the batch example of the README" '[ $code -eq 0 ] && [ -s ut/o1.prn ] && [ -s ut/o2.prn ] && [ "$(tr -d "\r" <out.txt | tail -n 1)" = "2 printerfiler generert, 0 feilet." ]'
+rm ut/*
+cp ordre.xml andre/o1.xml
+"${cli[@]}" --xml "ordrer${sep}o1.xml" --xml "andre${sep}o1.xml" --printer "ut${sep}{navn}.prn" --mal etikett.zpl >out.txt 2>err.txt
+code=$?
+check "two data files for one printer file: refused, nothing written" '[ $code -eq 1 ] && [ -z "$(ls ut)" ] && grep -q "ingen printerfil er skrevet" err.txt'
+
+# Pipes: data from standard input, the printer file to standard output, bytes as in a file.
+"${cli[@]}" --mal etikett.zpl --xml - --printer - --ini innstillinger.ini <ordre.xml >pipe.prn 2>err.txt
+code=$?
+check "pipes give the printer file's bytes exactly" '[ $code -eq 0 ] && cmp -s pipe.prn etikett.prn && [ ! -s err.txt ]'
 
 checks_done

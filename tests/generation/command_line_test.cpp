@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,9 +27,15 @@ class CommandLineTest : public testing::Test {
     WriteBytes(dir_.File(u"ordre.xml"), "<variable name=\"Kunde\">Firma AS</variable>");
   }
 
-  CommandLineResult Run(std::vector<std::u16string> arguments) {
-    return RunCommandLine(arguments, dir_.File(u"Tandrel.ini"));
+  CommandLineResult Run(std::vector<std::u16string> arguments, std::string input = {}) {
+    return RunCommandLine(arguments, dir_.File(u"Tandrel.ini"), [&] {
+      ++inputReads_;
+      return input;
+    });
   }
+
+  // The full path of a file as failures name it.
+  std::u16string Full(const char16_t* name) { return ExpandFileName(dir_.File(name)); }
 
   std::vector<std::u16string> Files(const char16_t* mal) {
     return {u"--mal",     dir_.File(mal),      u"--xml", dir_.File(u"ordre.xml"),
@@ -34,6 +43,7 @@ class CommandLineTest : public testing::Test {
   }
 
   test::TempDir dir_;
+  int inputReads_ = 0;
 };
 
 TEST_F(CommandLineTest, GeneratesFromEveryTemplateEncodingAsUtf8WithoutMark) {
@@ -71,46 +81,299 @@ TEST_F(CommandLineTest, QuietPrintsNothingAndAnotherSettingsFileCanBeNamed) {
   EXPECT_EQ(ReadBytes(dir_.File(u"ut.prn")), "Alta");
 }
 
-TEST_F(CommandLineTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
-  const auto missing = Run(Files(u"mangler.zpl"));
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.out, u"");
-  EXPECT_EQ(missing.err, u"The specified file was not found.\n");
-
-  WriteBytes(dir_.File(u"mal.zpl"), "\xEF\xBB\xBF\xF8");
-  const auto invalid = Run(Files(u"mal.zpl"));
-  EXPECT_EQ(invalid.exitCode, 1);
-  EXPECT_EQ(invalid.err,
-            u"No mapping for the Unicode character exists in the target multi-byte code "
-            u"page.\n");
-  EXPECT_FALSE(test::Exists(dir_.File(u"ut.prn")));
+TEST_F(CommandLineTest, AFailurePrintsTheErrorBoxTextAndTheFileItConcerns) {
+  WriteBytes(dir_.File(u"mal.zpl"), "[Kunde]");
+  WriteBytes(dir_.File(u"ugyldig.zpl"), "\xEF\xBB\xBF\xF8");
+  WriteBytes(dir_.File(u"dato.ini"), "[Program]\r\nDatoFormat=DD.MM.YYYY\r\n");
+  const struct {
+    const char* what;
+    std::vector<std::u16string> arguments;
+    std::u16string err;
+  } cases[] = {
+      {"missing template", Files(u"mangler.zpl"),
+       u"The specified file was not found.\nmal: " + Full(u"mangler.zpl") + u"\n"},
+      {"template that is not UTF-8 though marked so", Files(u"ugyldig.zpl"),
+       u"No mapping for the Unicode character exists in the target multi-byte code page.\n"
+       u"mal: " +
+           Full(u"ugyldig.zpl") + u"\n"},
+      {"missing data file",
+       {u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"borte.xml"), u"--printer",
+        dir_.File(u"ut.prn")},
+       u"The specified file was not found.\nxml: " + Full(u"borte.xml") + u"\n"},
+      {"printer file in a missing folder",
+       {u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"ordre.xml"), u"--printer",
+        dir_.File(u"borte/ut.prn")},
+       u"The specified path was not found.\nprinter: " + Full(u"borte/ut.prn") + u"\n"},
+      {"invalid date picture in the settings file",
+       {u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"ordre.xml"), u"--printer",
+        dir_.File(u"ut.prn"), u"--ini", dir_.File(u"dato.ini")},
+       u"DatoFormat \u00abDD.MM.YYYY\u00bb i [Program] er ugyldig: \u00abDD\u00bb h\u00f8rer "
+       u"ikke til et datoformat (bruk d, M og y, som i dd.MM.yyyy)\ninnstillinger: " +
+           Full(u"dato.ini") + u"\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(result.out, u"") << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_FALSE(test::Exists(dir_.File(u"ut.prn"))) << c.what;
+  }
 }
 
-TEST_F(CommandLineTest, WrongUsageExitsWithTwoAndShowsHowToUseIt) {
-  const std::vector<std::vector<std::u16string>> wrong = {
-      {},
-      {u"--mal", u"a", u"--xml", u"b"},
-      {u"--mal", u"a", u"--xml", u"b", u"--printer"},
-      {u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--ukjent"},
-      {u"a", u"b", u"c"},
+TEST_F(CommandLineTest, WrongUsageSaysWhatIsWrongInOneLineAndExitsWithTwo) {
+  const struct {
+    std::vector<std::u16string> arguments;
+    std::u16string problem;
+  } cases[] = {
+      {{}, u"--mal og --xml m\u00e5 oppgis"},
+      {{u"--mal", u"a", u"--xml", u"b"}, u"--printer m\u00e5 oppgis (eller --check)"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--printer"}, u"--printer mangler en fil"},
+      {{u"--mal", u"--xml", u"x", u"--printer", u"c"}, u"--mal mangler en fil"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--ukjent"},
+       u"ukjent argument \u00ab--ukjent\u00bb"},
+      {{u"a", u"b", u"c"}, u"ukjent argument \u00aba\u00bb"},
+      {{u"--mal", u"a", u"--mal", u"b", u"--xml", u"b", u"--printer", u"c"},
+       u"--mal er gitt mer enn \u00e9n gang"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--json"},
+       u"--json brukes bare sammen med --check"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--strict=ja"},
+       u"--strict tar ingen verdi"},
+      {{u"--mal", u"a", u"--xml", u"-", u"--xml", u"b", u"--printer", u"{navn}.prn"},
+       u"--xml - kan ikke brukes sammen med andre datafiler"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--xml", u"c", u"--printer", u"c"},
+       u"med flere datafiler m\u00e5 --printer inneholde {navn}"},
+      {{u"--mal", u"a", u"--xml", u"-", u"--printer", u"{navn}.prn"},
+       u"{navn} kan ikke brukes med --xml -"},
   };
-  for (const auto& arguments : wrong) {
-    const auto result = Run(arguments);
-    EXPECT_EQ(result.exitCode, 2);
+  for (const auto& c : cases) {
+    const auto result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(c.problem);
     EXPECT_EQ(result.out, u"");
-    EXPECT_NE(result.err.find(u"Bruk: tandrel-cli --mal FIL --xml FIL --printer FIL"),
-              std::u16string::npos);
+    EXPECT_EQ(result.err, u"tandrel-cli: " + c.problem +
+                              u"\nPr\u00f8v \u00abtandrel-cli --help\u00bb for mer "
+                              u"informasjon.\n");
   }
   EXPECT_FALSE(test::Exists(dir_.File(u"c")));
+  EXPECT_EQ(inputReads_, 0);
 }
 
 TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {
   const auto help = Run({u"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.starts_with(u"Bruk: tandrel-cli"));
+  // What a new user needs: the sources in their order, letter case, encodings, removal,
+  // exit codes and the batch example.
+  for (const char16_t* part :
+       {u"1. XML-filen", u"2. dagens dato", u"3. seksjonen [Variabler]",
+        u"innstillingsfilen skiller ikke mellom store og sm\u00e5", u"UTF-16 LE", u"ANSI",
+        u"fjernes", u"Avslutningskoder",
+        u"--xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl"}) {
+    EXPECT_NE(help.out.find(part), std::u16string::npos) << testing::PrintToString(part);
+  }
   const auto version = Run({u"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, u"tandrel-cli " TANDREL_VERSION "\n");
+}
+
+TEST_F(CommandLineTest, WarnsOfWhatARunRemovedAndStrictRefusesIt) {
+  const struct {
+    const char* what;
+    std::string mal;
+    std::u16string warnings;  // on standard error, each after "Advarsel: "
+    std::string printer;
+  } cases[] = {
+      {"every placeholder known", "[Kunde]\r\n[Sted]", u"", "Firma AS\r\nTroms\xC3\xB8"},
+      {"a misspelt name", "[Kunde]\r\n[Kunder]",
+       u"[Kunder] p\u00e5 linje 2 har ingen verdi og er fjernet", "Firma AS\r\n"},
+      {"an open bracket", "[Kunde]\n\n^FD[Kunde^FS",
+       u"\u00ab[\u00bb p\u00e5 linje 3 har ingen \u00ab]\u00bb; teksten fra den st\u00e5r som den "
+       u"er",
+       "Firma AS\n\n^FD[Kunde^FS"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.File(u"mal.zpl"), c.mal);
+    test::WriteBytes(dir_.File(u"ut.prn"), "forrige");
+    const auto normal = Run(Files(u"mal.zpl"));
+    EXPECT_EQ(normal.exitCode, 0) << c.what;
+    EXPECT_EQ(normal.out, u"Printerfil generert!\n") << c.what;
+    EXPECT_EQ(normal.err, c.warnings.empty() ? u"" : u"Advarsel: " + c.warnings + u"\n") << c.what;
+    EXPECT_EQ(ReadBytes(dir_.File(u"ut.prn")), c.printer) << c.what;
+
+    auto quietArguments = Files(u"mal.zpl");
+    quietArguments.push_back(u"--quiet");
+    const auto quiet = Run(quietArguments);
+    EXPECT_EQ(quiet.exitCode, 0) << c.what;
+    EXPECT_EQ(quiet.out + quiet.err, u"") << c.what;
+
+    test::WriteBytes(dir_.File(u"ut.prn"), "forrige");
+    auto strictArguments = Files(u"mal.zpl");
+    strictArguments.push_back(u"--strict");
+    const auto strict = Run(strictArguments);
+    if (c.warnings.empty()) {
+      EXPECT_EQ(strict.exitCode, 0) << c.what;
+      EXPECT_EQ(ReadBytes(dir_.File(u"ut.prn")), c.printer) << c.what;
+    } else {
+      EXPECT_EQ(strict.exitCode, 1) << c.what;
+      EXPECT_EQ(strict.out, u"") << c.what;
+      const auto refusal = c.warnings.substr(0, c.warnings.find(u" og er fjernet"));
+      EXPECT_EQ(strict.err, u"Printerfilen er ikke skrevet: " +
+                                refusal.substr(0, refusal.find(u";")) + u".\nmal: " +
+                                Full(u"mal.zpl") + u"\n")
+          << c.what;
+      EXPECT_EQ(ReadBytes(dir_.File(u"ut.prn")), "forrige") << c.what;
+    }
+  }
+}
+
+TEST_F(CommandLineTest, StrengInTheSettingsFileRefusesAsStrictDoes) {
+  WriteBytes(dir_.File(u"Tandrel.ini"), "[Program]\r\nStreng=1\r\n");
+  WriteBytes(dir_.File(u"mal.zpl"), "[Kunde] [Kunder]");
+  const auto result = Run(Files(u"mal.zpl"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            u"Printerfilen er ikke skrevet: [Kunder] p\u00e5 linje 1 har ingen "
+            u"verdi.\nmal: " +
+                Full(u"mal.zpl") + u"\n");
+  EXPECT_FALSE(test::Exists(dir_.File(u"ut.prn")));
+}
+
+TEST_F(CommandLineTest, CheckReportsEveryPlaceholderAndWritesNothing) {
+  WriteBytes(dir_.File(u"mal.zpl"),
+             "\xEF\xBB\xBF[Kunde] [kunde]\r\n[Sted] [Kunder]\r\n[DagensDato]\r\n[");
+  WriteBytes(dir_.File(u"ordre.xml"),
+             "\xFF\xFE" + EncodeUtf16(u"<variable name=\"Kunde\">Firma AS\r\navd. 2</variable>"
+                                      u"<variable name=\"DagensDato\">i dag</variable>",
+                                      false));
+  const std::vector<std::u16string> arguments = {u"--check", u"--mal", dir_.File(u"mal.zpl"),
+                                                 u"--xml", dir_.File(u"ordre.xml")};
+  const auto text = Run(arguments);
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_EQ(text.err, u"");
+  EXPECT_EQ(text.out,
+            u"mal: " + Full(u"mal.zpl") +
+                u" (UTF-8 med merke)\n"
+                u"innstillinger: " +
+                Full(u"Tandrel.ini") +
+                u"\n"
+                u"\n"
+                u"xml: " +
+                Full(u"ordre.xml") +
+                u" (UTF-16 LE)\n"
+                u"Plassholder   Antall  Linje  Kilde                      Verdi\n"
+                u"[Kunde]       2       1      XML                        Firma AS\u2026\n"
+                u"[Sted]        1       2      innstillinger [Variabler]  Troms\u00f8\n"
+                u"[Kunder]      1       2      ingen: fjernes\n"
+                u"[DagensDato]  1       3      XML                        i dag\n"
+                u"\u00ab[\u00bb p\u00e5 linje 4 har ingen \u00ab]\u00bb; teksten fra den st\u00e5r "
+                u"som den er\n"
+                u"3 av 4 plassholdere f\u00e5r en verdi.\n");
+  EXPECT_FALSE(test::Exists(dir_.File(u"ut.prn")));
+
+  auto jsonArguments = arguments;
+  jsonArguments.push_back(u"--json");
+  const auto json = Run(jsonArguments);
+  EXPECT_EQ(json.exitCode, 1);
+  const auto report = nlohmann::json::parse(Utf16ToUtf8(json.out));
+  EXPECT_EQ(report["template"]["encoding"], "utf-8-bom");
+  EXPECT_EQ(report["settings"]["exists"], true);
+  EXPECT_EQ(report["complete"], false);
+  const auto& data = report["data"].at(0);
+  EXPECT_EQ(data["xml"]["encoding"], "utf-16le");
+  EXPECT_EQ(data["unclosedBracket"]["line"], 4);
+  EXPECT_EQ(data["selfReference"], nullptr);
+  EXPECT_EQ(data["placeholders"].size(), 4u);
+  EXPECT_EQ(data["placeholders"][0],
+            nlohmann::json::parse(R"({"name": "Kunde", "count": 2, "line": 1, "source": "xml",
+                                      "value": "Firma AS\r\navd. 2"})"));
+  EXPECT_EQ(data["placeholders"][2]["source"], "none");
+
+  // Everything known: exit code 0.
+  WriteBytes(dir_.File(u"mal.zpl"), "[Kunde] [Sted]");
+  const auto complete = Run(arguments);
+  EXPECT_EQ(complete.exitCode, 0);
+  EXPECT_NE(complete.out.find(u"2 av 2 plassholdere f\u00e5r en verdi.\n"), std::u16string::npos);
+}
+
+TEST_F(CommandLineTest, BatchRunsEachDataFileOnItsOwnAndSumsUp) {
+  std::filesystem::create_directories(dir_.Path() / "ordrer");
+  std::filesystem::create_directories(dir_.Path() / "ut");
+  WriteBytes(dir_.File(u"mal.zpl"), "[Kunde]");
+  WriteBytes(dir_.File(u"ordrer/a.xml"), "<variable name=\"Kunde\">A</variable>");
+  WriteBytes(dir_.File(u"ordrer/b.xml"), "<variable name=\"Kunde\">B</variable>");
+  WriteBytes(dir_.File(u"ordrer/c.xml"), "\xEF\xBB\xBF\xF8");  // not UTF-8: fails alone
+  WriteBytes(dir_.File(u"ordrer/notat.txt"), "");
+  const std::u16string sep = dir_.File(u"ordrer/x").substr(dir_.File(u"ordrer").size(), 1);
+  const std::u16string ordrer = dir_.File(u"ordrer") + sep;
+  const std::u16string printer = dir_.File(u"ut") + sep + u"{navn}.prn";
+  const auto result = Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", ordrer + u"*.xml", u"--xml",
+                           ordrer + u"ingen*.xml", u"--printer", printer});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(ReadBytes(dir_.File(u"ut/a.prn")), "A");
+  EXPECT_EQ(ReadBytes(dir_.File(u"ut/b.prn")), "B");
+  EXPECT_FALSE(test::Exists(dir_.File(u"ut/c.prn")));
+  const std::u16string ut = dir_.File(u"ut") + sep;
+  EXPECT_EQ(result.out, ordrer + u"a.xml: Printerfil generert! (" + ut + u"a.prn)\n" + ordrer +
+                            u"b.xml: Printerfil generert! (" + ut + u"b.prn)\n");
+  EXPECT_EQ(result.err, ordrer +
+                            u"c.xml: No mapping for the Unicode character exists in the target "
+                            u"multi-byte code page.\nxml: " +
+                            Full(u"ordrer/c.xml") + u"\n" + ordrer +
+                            u"ingen*.xml: Ingen filer passer til \u00ab" + ordrer +
+                            u"ingen*.xml\u00bb.\nxml: " + Full(u"ordrer/ingen*.xml") + u"\n" +
+                            u"2 printerfiler generert, 2 feilet.\n");
+
+  // All good: the summary on standard output, exit code 0; --quiet silences it.
+  std::filesystem::remove(dir_.Path() / "ordrer" / "c.xml");
+  const auto good =
+      Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", ordrer + u"?.xml", u"--printer", printer});
+  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_EQ(good.err, u"");
+  EXPECT_TRUE(good.out.ends_with(u"\n2 printerfiler generert, 0 feilet.\n"));
+  const auto quiet = Run({u"--quiet", u"--mal", dir_.File(u"mal.zpl"), u"--xml", ordrer + u"?.xml",
+                          u"--printer", printer});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out + quiet.err, u"");
+}
+
+TEST_F(CommandLineTest, TwoDataFilesForOnePrinterFileAreRefusedBeforeAnythingIsWritten) {
+  std::filesystem::create_directories(dir_.Path() / "a");
+  std::filesystem::create_directories(dir_.Path() / "b");
+  WriteBytes(dir_.File(u"mal.zpl"), "[Kunde]");
+  WriteBytes(dir_.File(u"a/ordre.xml"), "<variable name=\"Kunde\">A</variable>");
+  WriteBytes(dir_.File(u"b/ordre.xml"), "<variable name=\"Kunde\">B</variable>");
+  WriteBytes(dir_.File(u"a/annen.xml"), "<variable name=\"Kunde\">C</variable>");
+  const auto result = Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"a/annen.xml"),
+                           u"--xml", dir_.File(u"a/ordre.xml"), u"--xml", dir_.File(u"b/ordre.xml"),
+                           u"--printer", dir_.File(u"{navn}.prn")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, u"");
+  EXPECT_EQ(result.err,
+            u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" + dir_.File(u"a/ordre.xml") +
+                u"\u00bb og \u00ab" + dir_.File(u"b/ordre.xml") +
+                u"\u00bb; ingen printerfil er skrevet.\nprinter: " + Full(u"ordre.prn") + u"\n");
+  EXPECT_FALSE(test::Exists(dir_.File(u"annen.prn")));
+  EXPECT_FALSE(test::Exists(dir_.File(u"ordre.prn")));
+}
+
+TEST_F(CommandLineTest, PipesReadTheDataFromStandardInputAndWriteThePrinterFileToOutput) {
+  WriteBytes(dir_.File(u"mal.zpl"), "\xEF\xBB\xBF^FD[Kunde]^FS\r\n[Kunder]");
+  const auto result =
+      Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", u"-", u"--printer", u"-"},
+          "\xFF\xFE" + EncodeUtf16(u"<variable name=\"Kunde\">R\u00f8r AS</variable>", false));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(inputReads_, 1);
+  // Standard output holds the printer file's bytes and nothing else; warnings go to errors.
+  EXPECT_EQ(result.printerOutput, "^FDR\xC3\xB8r AS^FS\r\n");
+  EXPECT_EQ(result.out, u"");
+  EXPECT_EQ(result.err, u"Advarsel: [Kunder] p\u00e5 linje 2 har ingen verdi og er fjernet\n");
+
+  const auto invalid = Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", u"-", u"--printer", u"-"},
+                           "\xEF\xBB\xBF\xF8");
+  EXPECT_EQ(invalid.exitCode, 1);
+  EXPECT_EQ(invalid.printerOutput, "");
+  EXPECT_EQ(invalid.err,
+            u"No mapping for the Unicode character exists in the target multi-byte code page.\n"
+            u"xml: standard inn\n");
 }
 
 }  // namespace

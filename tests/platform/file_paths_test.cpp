@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "platform/file_paths.h"
 #include "support/temp_dir.h"
 
@@ -60,6 +63,37 @@ TEST(ParamStr0, IsTheFullPathOfTheRunningProgram) {
   EXPECT_TRUE(FileExists(self));
   EXPECT_NE(self.find(u"platform-tests"), std::u16string::npos);
   EXPECT_EQ(ExpandFileName(self), self);
+}
+
+TEST(FindMatchingFiles, ListsTheMatchingFilesOfTheFolderSortedByName) {
+  test::TempDir dir;
+  for (const char16_t* name : {u"o2.xml", u"o1.xml", u"o10.xml", u"o1.xml.bak", u"notat.txt"}) {
+    test::WriteBytes(dir.File(name), "x");
+  }
+  std::filesystem::create_directory(dir.Path() / "o3.xml");
+  const std::u16string folder = dir.File(u"");
+  using Paths = std::vector<std::u16string>;
+  EXPECT_EQ(FindMatchingFiles(folder + u"*.xml"),
+            (Paths{folder + u"o1.xml", folder + u"o10.xml", folder + u"o2.xml"}));
+  EXPECT_EQ(FindMatchingFiles(folder + u"o?.xml"), (Paths{folder + u"o1.xml", folder + u"o2.xml"}));
+  EXPECT_EQ(FindMatchingFiles(folder + u"*"),
+            (Paths{folder + u"notat.txt", folder + u"o1.xml", folder + u"o1.xml.bak",
+                   folder + u"o10.xml", folder + u"o2.xml"}));
+  EXPECT_EQ(FindMatchingFiles(folder + u"*.csv"), Paths{});
+  EXPECT_EQ(FindMatchingFiles(folder + u"borte/*.xml"), Paths{});
+#ifdef _WIN32
+  // Letter case counts as little as it does to the file system.
+  EXPECT_EQ(FindMatchingFiles(folder + u"O?.XML"), (Paths{folder + u"o1.xml", folder + u"o2.xml"}));
+#else
+  EXPECT_EQ(FindMatchingFiles(folder + u"O?.XML"), Paths{});
+#endif
+}
+
+TEST(HasWildcards, LooksOnlyAtTheLastComponent) {
+  EXPECT_TRUE(HasWildcards(u"ordrer/*.xml"));
+  EXPECT_TRUE(HasWildcards(u"o?.xml"));
+  EXPECT_FALSE(HasWildcards(u"ordre.xml"));
+  EXPECT_FALSE(HasWildcards(u"-"));
 }
 
 }  // namespace

@@ -95,6 +95,13 @@ TEST(ReadTextFile, ReadsOtherFilesWithoutMarkInTheAnsiCodePage) {
   }
 }
 
+TEST(DecodeFileText, DecodesBytesFromElsewhereAsAFileIsRead) {
+  EXPECT_EQ(DecodeFileText("\xEF\xBB\xBF[\xC3\xB8]").encoding, TextEncoding::kUtf8WithMark);
+  EXPECT_EQ(DecodeFileText("[\xC3\xB8]").text, u"[\u00F8]");
+  EXPECT_EQ(DecodeFileText(std::string("\xFF\xFE[\x00", 4)).encoding, TextEncoding::kUtf16Le);
+  EXPECT_THROW(DecodeFileText("\xEF\xBB\xBF\xF8"), EEncodingError);
+}
+
 TEST(ReadAllText, RefusesAUtf8FileWithAnInvalidByte) {
   TempDir dir;
   WriteBytes(dir.File(u"in.txt"), "\xEF\xBB\xBF\x61\xF8");

@@ -257,6 +257,18 @@ TEST_F(RunTest, FailedRunRestoresPointerShowsNoMessageAndLeavesTheHandler) {
   EXPECT_EQ(view.seen.back().rfind("message Printerfil generert! (pointer normal)", 0), 0u);
 }
 
+TEST_F(RunTest, StrengInTheSettingsFileRefusesAMisspeltPlaceholderInTheErrorBox) {
+  WriteBytes(iniPath, "[Program]\r\nStreng=1\r\n");
+  WriteBytes(mal, "Hei [Navn]! Hilsen [Avsnder]");
+  std::u16string shown;
+  CallGuarded([&] { form.GenererBtnClick(); }, [&](const std::u16string& text) { shown = text; });
+  EXPECT_EQ(shown, u"Printerfilen er ikke skrevet: [Avsnder] p\u00e5 linje 1 har ingen verdi.");
+  EXPECT_FALSE(Exists(printer));
+  EXPECT_EQ(StoredPath(u"Mal"), mal);
+  EXPECT_EQ(StoredPath(u"Printer"), printer);
+  EXPECT_EQ(view.cursor, crDefault);
+}
+
 TEST_F(RunTest, FailureLeavesTheHandlerAsItsPlatformException) {
   view.fields[PathField::Printer] = dir.File(u"mangler") + u"/ut.txt";
   EXPECT_THROW(form.GenererBtnClick(), EDirectoryNotFoundException);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/short_date.h"
 #include "support/temp_dir.h"
 #include "ui/window_run.h"
 
@@ -177,6 +180,64 @@ TEST_F(GenerationRunTest, ARefusedSettingsWriteStopsTheRunBeforeAnyFileIsRead) {
   EXPECT_EQ(ReadBytes(dir_.File(u"Tandrel.ini")), "[Program]\r\nMal=gammel\r\n");
   EXPECT_FALSE(test::Exists(paths_.Printer));
   EXPECT_EQ(feedback.events, (std::vector<std::string>{"wait pointer", "default pointer"}));
+}
+
+TEST_F(GenerationRunTest, StrengRefusesPlaceholdersWithoutValueAfterStoringThePaths) {
+  WriteBytes(paths_.Printer, "forrige etikett");
+  const struct {
+    const char* what;
+    std::string settings;
+    std::string mal;
+    std::optional<std::u16string> message;
+    std::string printer;
+  } cases[] = {
+      {"Streng absent: the window removes it as before", "", "[Kunder] [Kunde]", std::nullopt,
+       " Bl\xC3\xA5"
+       "b\xC3\xA6r AS"},
+      {"Streng=0", "[Program]\r\nStreng=0\r\n", "[Kunder]", std::nullopt, ""},
+      {"Streng=1 with every value", "[Program]\r\nStreng=1\r\n", "[Kunde]", std::nullopt,
+       "Bl\xC3\xA5"
+       "b\xC3\xA6r AS"},
+      {"Streng=1, a misspelt name and an open bracket", "[Program]\r\nStreng=1\r\n",
+       "[Kunde]\r\n[Kunder]\r\n[Sted] [\r\n",
+       u"Printerfilen er ikke skrevet: [Kunder] p\u00e5 linje 2 har ingen verdi, [Sted] p\u00e5 "
+       u"linje 3 har ingen verdi, \u00ab[\u00bb p\u00e5 linje 3 har ingen \u00ab]\u00bb",
+       "forrige etikett"},
+      {"Streng of another value", "[Program]\r\nStreng=ja\r\n", "[Kunde]",
+       u"Streng \u00abja\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)",
+       "forrige etikett"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(paths_.Printer, "forrige etikett");
+    WriteBytes(ini_.FileName(), c.settings);
+    WriteBytes(paths_.Mal, c.mal);
+    RecordingFeedback feedback(ini_.FileName(), paths_.Printer);
+    EXPECT_EQ(Run(feedback), c.message) << c.what;
+    EXPECT_EQ(ReadBytes(paths_.Printer), c.printer) << c.what;
+    EXPECT_EQ(Stored(u"Printer"), paths_.Printer) << c.what;
+  }
+}
+
+TEST_F(GenerationRunTest, DatoFormatGivesTodaysDateInItsPictureAndRefusesAnInvalidOne) {
+  WriteBytes(paths_.Mal, "[DagensDato]");
+  WriteBytes(ini_.FileName(), "[Program]\r\nDatoFormat='Dato:' dd.MM.yyyy\r\n");
+  RecordingFeedback feedback(ini_.FileName(), paths_.Printer);
+  const CalendarDate before = Date();
+  EXPECT_EQ(Run(feedback), std::nullopt);
+  const CalendarDate today = Date();
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "Dato: %02d.%02d.%04d", today.day, today.month,
+                today.year);
+  if (before.day == today.day) {
+    EXPECT_EQ(ReadBytes(paths_.Printer), expected);
+  }
+
+  WriteBytes(paths_.Printer, "forrige etikett");
+  WriteBytes(ini_.FileName(), "[Program]\r\nDatoFormat=dd.mm.yyyy\r\n");
+  EXPECT_EQ(Run(feedback),
+            u"DatoFormat \u00abdd.mm.yyyy\u00bb i [Program] er ugyldig: \u00abmm\u00bb h\u00f8rer "
+            u"ikke til et datoformat (bruk d, M og y, som i dd.MM.yyyy)");
+  EXPECT_EQ(ReadBytes(paths_.Printer), "forrige etikett");
 }
 
 }  // namespace

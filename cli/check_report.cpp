@@ -1,0 +1,209 @@
+#include "cli/check_report.h"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "platform/unicode.h"
+
+namespace tandrel {
+
+namespace {
+
+std::u16string EncodingText(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8WithMark:
+      return u"UTF-8 med merke";
+    case TextEncoding::kUtf16Le:
+      return u"UTF-16 LE";
+    case TextEncoding::kUtf16Be:
+      return u"UTF-16 BE";
+    case TextEncoding::kUtf8WithoutMark:
+      return u"UTF-8 uten merke";
+    case TextEncoding::kAnsi:
+      break;
+  }
+  return u"ANSI";
+}
+
+std::string EncodingKey(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8WithMark:
+      return "utf-8-bom";
+    case TextEncoding::kUtf16Le:
+      return "utf-16le";
+    case TextEncoding::kUtf16Be:
+      return "utf-16be";
+    case TextEncoding::kUtf8WithoutMark:
+      return "utf-8";
+    case TextEncoding::kAnsi:
+      break;
+  }
+  return "ansi";
+}
+
+std::u16string SourceText(ValueSource source) {
+  switch (source) {
+    case ValueSource::Xml:
+      return u"XML";
+    case ValueSource::TodaysDate:
+      return u"dagens dato";
+    case ValueSource::Settings:
+      return u"innstillinger [Variabler]";
+    case ValueSource::None:
+      break;
+  }
+  return u"ingen: fjernes";
+}
+
+std::string SourceKey(ValueSource source) {
+  switch (source) {
+    case ValueSource::Xml:
+      return "xml";
+    case ValueSource::TodaysDate:
+      return "todaysDate";
+    case ValueSource::Settings:
+      return "settings";
+    case ValueSource::None:
+      break;
+  }
+  return "none";
+}
+
+std::u16string InputLine(const char16_t* role, const ReportedInput& input) {
+  std::u16string line = role + (u": " + input.path);
+  if (input.encoding) {
+    line += u" (" + EncodingText(*input.encoding) + u")";
+  }
+  return line + u"\n";
+}
+
+// Rows of cells as columns, each but the last padded to its widest cell.
+std::u16string Table(const std::vector<std::array<std::u16string, 5>>& rows) {
+  std::array<std::size_t, 5> widths{};
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], row[c].size());
+    }
+  }
+  std::u16string text;
+  for (const auto& row : rows) {
+    std::u16string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) {
+        line.append(widths[c] - row[c].size() + 2, u' ');
+      }
+    }
+    line.erase(line.find_last_not_of(u' ') + 1);
+    text += line + u"\n";
+  }
+  return text;
+}
+
+std::u16string FilledText(const FilledTemplate& filled) {
+  std::vector<std::array<std::u16string, 5>> rows = {
+      {u"Plassholder", u"Antall", u"Linje", u"Kilde", u"Verdi"}};
+  std::size_t withValue = 0;
+  for (const auto& use : filled.placeholders) {
+    std::u16string name(u"[");
+    name += ShortenToOneLine(use.name, 40);
+    name += u']';
+    rows.push_back({std::move(name), DecimalText(use.count),
+                    use.line > 0 ? DecimalText(use.line) : u"(verdi)", SourceText(use.source),
+                    ShortenToOneLine(use.value)});
+    withValue += use.source == ValueSource::None ? 0 : 1;
+  }
+  std::u16string text = Table(rows);
+  for (const auto& warning : TemplateWarnings(filled)) {
+    if (warning.starts_with(u"\u00ab[\u00bb")) {
+      text += warning + u"\n";
+    }
+  }
+  if (!filled.selfReference.empty()) {
+    text += u"Selvreferanse: " + filled.selfReference + u"\n";
+  }
+  text += DecimalText(withValue) + u" av " + DecimalText(filled.placeholders.size()) +
+          u" plassholdere f\u00e5r en verdi.\n";
+  return text;
+}
+
+nlohmann::ordered_json InputJson(const ReportedInput& input) {
+  nlohmann::ordered_json json = {{"path", Utf16ToUtf8(input.path)}, {"encoding", nullptr}};
+  if (input.encoding) {
+    json["encoding"] = EncodingKey(*input.encoding);
+  }
+  return json;
+}
+
+nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
+  nlohmann::ordered_json placeholders = nlohmann::ordered_json::array();
+  for (const auto& use : filled.placeholders) {
+    placeholders.push_back({{"name", Utf16ToUtf8(use.name)},
+                            {"count", use.count},
+                            {"line", use.line > 0 ? nlohmann::ordered_json(use.line) : nullptr},
+                            {"source", SourceKey(use.source)},
+                            {"value", Utf16ToUtf8(use.value)}});
+  }
+  nlohmann::ordered_json json = {{"placeholders", placeholders},
+                                 {"unclosedBracket", nullptr},
+                                 {"selfReference", nullptr},
+                                 {"complete", filled.Complete()}};
+  if (filled.unclosed) {
+    json["unclosedBracket"] = {
+        {"line",
+         filled.unclosed->line > 0 ? nlohmann::ordered_json(filled.unclosed->line) : nullptr},
+        {"inValueOf", filled.unclosed->inValueOf.empty()
+                          ? nullptr
+                          : nlohmann::ordered_json(Utf16ToUtf8(filled.unclosed->inValueOf))}};
+  }
+  if (!filled.selfReference.empty()) {
+    json["selfReference"] = Utf16ToUtf8(filled.selfReference);
+  }
+  return json;
+}
+
+}  // namespace
+
+bool CheckReport::Complete() const {
+  return std::all_of(data.begin(), data.end(), [](const CheckedData& checked) {
+    return checked.filled && checked.filled->Complete();
+  });
+}
+
+std::u16string CheckReportText(const CheckReport& report) {
+  std::u16string text = InputLine(u"mal", report.mal) + u"innstillinger: " + report.settingsPath +
+                        (report.settingsExist ? u"" : u" (finnes ikke)") + u"\n";
+  for (const auto& checked : report.data) {
+    text += u'\n';
+    text += InputLine(u"xml", checked.xml);
+    if (checked.filled) {
+      text += FilledText(*checked.filled);
+    } else {
+      text += u"Feil: " + checked.failure + u"\n";
+    }
+  }
+  return text;
+}
+
+std::u16string CheckReportJson(const CheckReport& report) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::array();
+  for (const auto& checked : report.data) {
+    nlohmann::ordered_json entry = {{"xml", InputJson(checked.xml)}};
+    if (checked.filled) {
+      entry.update(FilledJson(*checked.filled));
+    } else {
+      entry["error"] = Utf16ToUtf8(checked.failure);
+      entry["complete"] = false;
+    }
+    data.push_back(entry);
+  }
+  const nlohmann::ordered_json json = {
+      {"template", InputJson(report.mal)},
+      {"settings", {{"path", Utf16ToUtf8(report.settingsPath)}, {"exists", report.settingsExist}}},
+      {"data", data},
+      {"complete", report.Complete()}};
+  return Utf8ToUtf16(json.dump(2)) + u"\n";
+}
+
+}  // namespace tandrel

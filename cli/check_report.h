@@ -1,0 +1,43 @@
+// The report of --check: how each input was read and what each placeholder gets.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generation/placeholder_report.h"
+#include "platform/text_file.h"
+
+namespace tandrel {
+
+struct ReportedInput {
+  std::u16string path;  // full path, or "-" for standard input
+  std::optional<TextEncoding> encoding;
+};
+
+// One data file's part of the report: its input and the filled template, or the failure
+// that stopped it being read.
+struct CheckedData {
+  ReportedInput xml;
+  std::optional<FilledTemplate> filled;
+  std::u16string failure;
+};
+
+struct CheckReport {
+  ReportedInput mal;
+  std::u16string settingsPath;
+  bool settingsExist = false;
+  std::vector<CheckedData> data;
+
+  // Every data file was read and every placeholder of each got a value.
+  bool Complete() const;
+};
+
+// The report as text for people: the inputs, then a table of the placeholders of each data
+// file in the order they were taken.
+std::u16string CheckReportText(const CheckReport& report);
+
+// The same report as JSON for programs.
+std::u16string CheckReportJson(const CheckReport& report);
+
+}  // namespace tandrel

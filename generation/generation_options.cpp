@@ -1,0 +1,32 @@
+#include "generation/generation_options.h"
+
+#include "platform/date_picture.h"
+#include "platform/exceptions.h"
+#include "platform/short_date.h"
+
+namespace tandrel {
+
+GenerationOptions ReadGenerationOptions(const TIniFile& Ini) {
+  GenerationOptions options;
+  const std::u16string strict = Ini.ReadString(u"Program", u"Streng", u"");
+  if (strict == u"1") {
+    options.strict = true;
+  } else if (!strict.empty() && strict != u"0") {
+    throw EConvertError(u"Streng \u00ab" + strict +
+                        u"\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)");
+  }
+  const std::u16string picture = Ini.ReadString(u"Program", u"DatoFormat", u"");
+  if (picture.empty()) {
+    options.DagensDato = DateToStr(Date());
+    return options;
+  }
+  try {
+    options.DagensDato = FormatDatePicture(Date(), picture);
+  } catch (const EConvertError& problem) {
+    throw EConvertError(u"DatoFormat \u00ab" + picture + u"\u00bb i [Program] er ugyldig: " +
+                        problem.Message());
+  }
+  return options;
+}
+
+}  // namespace tandrel

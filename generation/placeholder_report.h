@@ -1,0 +1,55 @@
+// Filling a template while noting what happened to each placeholder: the basis of the
+// command line's check report, its warnings and the strict refusal.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generation/placeholder_lookup.h"
+
+namespace tandrel {
+
+struct PlaceholderUse {
+  std::u16string name;    // as the expansion asked for it: the first spelling
+  std::size_t count = 0;  // placeholders of this name in the template, letter case aside
+  std::size_t line = 0;   // template line of the first of them; 0 when a value brought it in
+  ValueSource source = ValueSource::None;
+  std::u16string value;
+};
+
+// The "[" at which the filling stopped because no "]" follows it.
+struct UnclosedBracket {
+  // Its line in the template, or the line of the placeholder whose value brought it in.
+  std::size_t line = 0;
+  std::u16string inValueOf;  // that placeholder's name; empty when it stands in the template
+};
+
+struct FilledTemplate {
+  std::u16string text;                       // the printer file's text
+  std::vector<PlaceholderUse> placeholders;  // in the order they were taken
+  std::optional<UnclosedBracket> unclosed;
+  // The failure of a placeholder that leads back to itself; text is then not to be used.
+  std::u16string selfReference;
+
+  // Every placeholder got a value, no "[" was left open and nothing refers to itself.
+  bool Complete() const;
+};
+
+// Fills the template's placeholders from the values (as the generation run does) and notes
+// each placeholder taken, where it stands, where its value came from, and a "[" left open.
+FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderValues& values);
+
+// One line per placeholder removed for want of a value and for a "[" left open.
+std::vector<std::u16string> TemplateWarnings(const FilledTemplate& filled);
+
+// Ends the run the way its options demand: a self-reference always (EPlaceholderLoop); under
+// strict, anything TemplateWarnings would name (EPlaceholdersWithoutValue, listing them).
+void RefuseUnlessSound(const FilledTemplate& filled, bool strict);
+
+// The text up to its first line break, cut to at most maxLength characters; "…" marks a cut.
+std::u16string ShortenToOneLine(std::u16string_view text, std::size_t maxLength = 60);
+
+}  // namespace tandrel

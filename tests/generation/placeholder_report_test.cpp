@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generation/placeholder_report.h"
+#include "platform/exceptions.h"
+#include "support/temp_dir.h"
+
+namespace tandrel {
+namespace {
+
+class FillTemplateTest : public testing::Test {
+ protected:
+  FillTemplateTest() : ini_(dir_.File(u"Tandrel.ini")) {
+    test::WriteBytes(ini_.FileName(), "[Variabler]\r\nfirma=Tandrel AS\r\n");
+  }
+
+  FilledTemplate Fill(const std::u16string& mal) {
+    const PlaceholderValues values(xml_, ini_, u"20.01.2022");
+    return FillTemplate(mal, values);
+  }
+
+  test::TempDir dir_;
+  TIniFile ini_;
+  std::u16string xml_ =
+      u"<variable name=\"Kunde\">Firma AS</variable>"
+      u"<variable name=\"Merknad\">Levert [DagensDato], [Sjåfør]</variable>"
+      u"<variable name=\"Hylle\">B-[12</variable>"
+      u"<variable name=\"Loop\">x [loop]</variable>"
+      u"<variable name=\"Lang\">første linje\r\nandre linje</variable>";
+};
+
+TEST_F(FillTemplateTest, NotesEachPlaceholderInTheOrderTakenWithCountLineAndSource) {
+  const auto filled = Fill(u"[Kunde] [KUNDE]\r\n[Merknad]\n[Firma]\r[Kunder][Lang]");
+  EXPECT_EQ(filled.text,
+            u"Firma AS Firma AS\r\nLevert 20.01.2022, \nTandrel AS\rf\u00f8rste linje\r\n"
+            u"andre linje");
+  struct Row {
+    std::u16string name;
+    std::size_t count;
+    std::size_t line;
+    ValueSource source;
+    std::u16string value;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> rows;
+  for (const auto& use : filled.placeholders) {
+    rows.push_back({use.name, use.count, use.line, use.source, use.value});
+  }
+  const std::vector<Row> expected = {
+      {u"Kunde", 2, 1, ValueSource::Xml, u"Firma AS"},
+      {u"Merknad", 1, 2, ValueSource::Xml, u"Levert [DagensDato], [Sj\u00e5f\u00f8r]"},
+      // Brought in by the value of [Merknad], and so taken next: not in the template.
+      {u"DagensDato", 0, 0, ValueSource::TodaysDate, u"20.01.2022"},
+      {u"Sj\u00e5f\u00f8r", 0, 0, ValueSource::None, u""},
+      {u"Firma", 1, 3, ValueSource::Settings, u"Tandrel AS"},
+      {u"Kunder", 1, 4, ValueSource::None, u""},
+      {u"Lang", 1, 4, ValueSource::Xml, u"f\u00f8rste linje\r\nandre linje"},
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_FALSE(filled.unclosed);
+  EXPECT_FALSE(filled.Complete());
+  EXPECT_EQ(
+      TemplateWarnings(filled),
+      (std::vector<std::u16string>{u"[Sj\u00e5f\u00f8r] fra en verdi har ingen verdi og er fjernet",
+                                   u"[Kunder] p\u00e5 linje 4 har ingen verdi og er fjernet"}));
+}
+
+TEST_F(FillTemplateTest, TellsWhereAnOpenBracketStoodAndWhetherItIsRefused) {
+  const struct {
+    const char* what;
+    std::u16string mal;
+    std::vector<std::u16string> warnings;
+  } cases[] = {
+      {"every placeholder closed and known", u"[Kunde]\n]", {}},
+      {"an open bracket in the template",
+       u"[Kunde]\n\nPris [ kr",
+       {u"\u00ab[\u00bb p\u00e5 linje 3 har ingen \u00ab]\u00bb; teksten fra den st\u00e5r som "
+        u"den er"}},
+      {"an open bracket that a value brought in",
+       u"a\n[Hylle]",
+       {u"\u00ab[\u00bb i verdien av [Hylle] p\u00e5 linje 2 har ingen \u00ab]\u00bb; teksten "
+        u"fra den st\u00e5r som den er"}},
+      {"a bracket taken into the next name is no open bracket",
+       u"[Kunde [Firma]",
+       {u"[Kunde [Firma] p\u00e5 linje 1 har ingen verdi og er fjernet"}},
+  };
+  for (const auto& c : cases) {
+    const auto filled = Fill(c.mal);
+    EXPECT_EQ(TemplateWarnings(filled), c.warnings) << c.what;
+    EXPECT_EQ(filled.Complete(), c.warnings.empty()) << c.what;
+    // Without strict only a self-reference refuses; with it, every warning does.
+    EXPECT_NO_THROW(RefuseUnlessSound(filled, false)) << c.what;
+    if (c.warnings.empty()) {
+      EXPECT_NO_THROW(RefuseUnlessSound(filled, true)) << c.what;
+    } else {
+      EXPECT_THROW(RefuseUnlessSound(filled, true), EPlaceholdersWithoutValue) << c.what;
+    }
+  }
+}
+
+TEST_F(FillTemplateTest, ASelfReferenceIsNotedAndAlwaysRefused) {
+  const auto filled = Fill(u"[Kunde] [Loop]");
+  EXPECT_EQ(filled.selfReference, u"Plassholderen [loop] f\u00f8rer tilbake til seg selv");
+  EXPECT_EQ(filled.placeholders.size(), 2u);
+  EXPECT_FALSE(filled.Complete());
+  EXPECT_THROW(RefuseUnlessSound(filled, false), EPlaceholderLoop);
+}
+
+TEST(ShortenToOneLine, CutsAtTheFirstLineBreakOrTheLengthAndMarksTheCut) {
+  EXPECT_EQ(ShortenToOneLine(u"kort"), u"kort");
+  EXPECT_EQ(ShortenToOneLine(u"en\r\nto"), u"en\u2026");
+  EXPECT_EQ(ShortenToOneLine(u"abcdef", 3), u"abc\u2026");
+  EXPECT_EQ(ShortenToOneLine(u"abc", 3), u"abc");
+}
+
+}  // namespace
+}  // namespace tandrel
