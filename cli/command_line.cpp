@@ -55,7 +55,7 @@ constexpr char16_t kHelp[] =
     u"  --printer FIL   printerfilen som skal skrives; med flere datafiler m\u00e5 den\n"
     u"                  inneholde {navn}, som blir datafilens navn uten endelse;\n"
     u"                  - skriver til standard ut\n"
-    u"  --ini FIL       innstillingsfilen (standard: Tandrel.ini ved programmet)\n"
+    u"  --ini FIL       innstillingsfilen (standard: den Tandrel.ini som vinduet bruker)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
     u"  --json          rapporten fra --check som JSON\n"
     u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
