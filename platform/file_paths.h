@@ -28,6 +28,10 @@ bool HasWildcards(const std::u16string& path);
 // name. Empty when nothing matches or the folder is missing.
 std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern);
 
+// The names of the regular files in the folder (the current folder when it is empty), in
+// no particular order; empty when the folder is missing or cannot be read.
+std::vector<std::u16string> RegularFileNames(const std::u16string& folder);
+
 // The path made full and, where the file system ignores letter case, upper case: two paths
 // name the same file by their text when these are equal (links are not followed).
 std::u16string ComparableFilePath(const std::u16string& path);

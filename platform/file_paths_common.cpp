@@ -1,7 +1,6 @@
 #include "platform/file_paths.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 
 #include "platform/text_case.h"
@@ -73,23 +72,13 @@ bool HasWildcards(const std::u16string& path) {
 }
 
 std::vector<std::u16string> FindMatchingFiles(const std::u16string& pattern) {
-  namespace fs = std::filesystem;
   const std::u16string folder = FolderPart(pattern);
   const std::u16string namePattern =
       FileNameCase(std::u16string_view(pattern).substr(folder.size()));
-  std::vector<std::u16string> names;
-  std::error_code error;
-  fs::directory_iterator entries(folder.empty() ? fs::path(u".") : fs::path(folder), error);
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    std::error_code typeError;
-    if (!entries->is_regular_file(typeError)) {
-      continue;
-    }
-    std::u16string name = entries->path().filename().u16string();
-    if (MatchesWildcards(FileNameCase(name), namePattern)) {
-      names.push_back(std::move(name));
-    }
-  }
+  std::vector<std::u16string> names = RegularFileNames(folder);
+  std::erase_if(names, [&](const std::u16string& name) {
+    return !MatchesWildcards(FileNameCase(name), namePattern);
+  });
   std::sort(names.begin(), names.end());
   std::vector<std::u16string> paths;
   paths.reserve(names.size());

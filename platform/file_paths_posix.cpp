@@ -78,4 +78,18 @@ bool DirectoryExists(const std::u16string& path) {
   return IsDirectory(path, exists);
 }
 
+std::vector<std::u16string> RegularFileNames(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  std::error_code error;
+  fs::directory_iterator entries(folder.empty() ? fs::path(".") : fs::path(Utf16ToUtf8(folder)),
+                                 error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    std::error_code typeError;
+    if (entries->is_regular_file(typeError)) {
+      names.push_back(Utf8ToUtf16(entries->path().filename().string()));
+    }
+  }
+  return names;
+}
+
 }  // namespace tandrel

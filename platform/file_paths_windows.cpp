@@ -5,6 +5,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/unique_resource.h"
 #include "platform/windows_text.h"
 
 namespace tandrel {
@@ -115,6 +116,23 @@ bool FileExists(const std::u16string& path) {
 bool DirectoryExists(const std::u16string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<std::u16string> RegularFileNames(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  const std::u16string pattern = (folder.empty() ? u".\\" : folder) + u"*";
+  const UniqueResource<HANDLE, FindClose, -1> search(FindFirstFileExW(
+      WideChars(pattern), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (!search) {
+    return names;
+  }
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
+      names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
+    }
+  } while (FindNextFileW(search.get(), &found));
+  return names;
 }
 
 }  // namespace tandrel

@@ -1,0 +1,58 @@
+// One owner for every kind of handle: frees it when it goes or is replaced.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace tandrel {
+
+// Owns one resource and frees it with Free when it goes or is replaced. Invalid is the value
+// that stands for "none": nullptr for most handles, or an integer such as -1 for handles
+// whose "none" is INVALID_HANDLE_VALUE (a pointer constant cannot be a template argument).
+template <typename Handle, auto Free, auto Invalid = nullptr>
+class UniqueResource {
+ public:
+  UniqueResource() = default;
+  explicit UniqueResource(Handle handle) noexcept : handle_(handle) {}
+  ~UniqueResource() { reset(); }
+  UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
+    if (this != &other) {
+      reset(other.release());
+    }
+    return *this;
+  }
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+
+  Handle get() const noexcept { return handle_; }
+  Handle operator->() const noexcept requires std::is_pointer_v<Handle> { return handle_; }
+  explicit operator bool() const noexcept { return handle_ != None(); }
+  Handle release() noexcept { return std::exchange(handle_, None()); }
+  void reset(Handle handle = None()) noexcept {
+    if (handle_ != None()) {
+      Free(handle_);
+    }
+    handle_ = handle;
+  }
+  // For functions that hand out a new resource through an out-parameter: frees the one held
+  // and gives the place to write the new one to.
+  Handle* put() noexcept {
+    reset();
+    return &handle_;
+  }
+
+ private:
+  static Handle None() noexcept {
+    if constexpr (std::is_pointer_v<Handle> && std::is_integral_v<decltype(Invalid)>) {
+      return reinterpret_cast<Handle>(static_cast<std::intptr_t>(Invalid));
+    } else {
+      return static_cast<Handle>(Invalid);
+    }
+  }
+
+  Handle handle_ = None();
+};
+
+}  // namespace tandrel
