@@ -402,12 +402,13 @@ std::u16string Expansion::Write() {
 
 }  // namespace
 
-std::u16string ExpandPlaceholders(std::u16string MalInnhold, const PlaceholderLookup& lookup) {
-  return ExpandPlaceholdersWithin(std::move(MalInnhold), lookup, kMaxExpandedBytes);
+std::u16string ExpandPlaceholders(const std::u16string& MalInnhold,
+                                  const PlaceholderLookup& lookup) {
+  return ExpandPlaceholdersWithin(MalInnhold, lookup, kMaxExpandedBytes);
 }
 
-std::u16string ExpandPlaceholdersWithin(std::u16string MalInnhold, const PlaceholderLookup& lookup,
-                                        std::uint64_t maxBytes) {
+std::u16string ExpandPlaceholdersWithin(const std::u16string& MalInnhold,
+                                        const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
   std::deque<Pass> taken;
   {
     Expansion expansion(MalInnhold, lookup, maxBytes);
@@ -422,7 +423,7 @@ std::u16string ExpandPlaceholdersWithin(std::u16string MalInnhold, const Placeho
   // Outside the well-formed shape: the loop itself, with the values already asked for.
   std::size_t replayed = 0;
   return ExpandPlaceholdersReference(
-      std::move(MalInnhold),
+      MalInnhold,
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
           return std::move(taken[replayed++].value);
