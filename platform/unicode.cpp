@@ -127,14 +127,37 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes, bool strict) {
 
 }  // namespace
 
-// Sized first and then written in place: printer files run to many megabytes.
+std::size_t AsciiPrefixLength(std::u16string_view text) {
+  // Blocks without an early exit inside, which the compiler can vectorise.
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    char16_t any = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      any |= text[i + k];
+    }
+    if (any >= 0x80) {
+      break;
+    }
+  }
+  while (i < text.size() && text[i] < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
+// Sized first and then written in place, runs of ASCII in one go: printer files run to many
+// megabytes.
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit < 0x80) {
-      size += 1;
-    } else if (unit < 0x800) {
+    const std::size_t ascii = AsciiPrefixLength(text.substr(i));
+    size += ascii;
+    i += ascii;
+    if (i == text.size()) {
+      break;
+    }
+    if (text[i] < 0x800) {
       size += 2;
     } else if (IsPairAt(text, i)) {
       size += 4;
@@ -146,10 +169,16 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out(size, '\0');
   char* at = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t ascii = AsciiPrefixLength(text.substr(i));
+    at = std::ranges::transform(text.substr(i, ascii), at,
+                                [](char16_t unit) { return static_cast<char>(unit); })
+             .out;
+    i += ascii;
+    if (i == text.size()) {
+      break;
+    }
     const char16_t unit = text[i];
-    if (unit < 0x80) {
-      *at++ = static_cast<char>(unit);
-    } else if (IsPairAt(text, i)) {
+    if (IsPairAt(text, i)) {
       at = PutUtf8(at, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
                            (static_cast<char32_t>(text[i + 1]) - 0xDC00));
       ++i;

@@ -14,6 +14,9 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // truncated sequences, overlong forms, surrogate code points, values above U+10FFFF).
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
 
+// The number of code units at the start of the text that are below 0x80.
+std::size_t AsciiPrefixLength(std::u16string_view text);
+
 // Whether every byte is below 0x80.
 bool IsAscii(std::string_view bytes);
 
