@@ -377,9 +377,8 @@ class CommandLineRun {
     FilledTemplate filled;
     {
       std::u16string XmlInnhold;
-      if (auto failure = Try(u"xml", file.path, [&] {
-            XmlInnhold = ReadInput(file.path, readStandardInput_).text;
-          })) {
+      if (auto failure = Try(u"xml", file.path,
+                             [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
         return failure;
       }
       const PlaceholderValues values(XmlInnhold, settings_, options.DagensDato);
@@ -397,9 +396,9 @@ class CommandLineRun {
     warnings = TemplateWarnings(filled);
     return Try(u"printer", file.printer, [&] {
       if (file.printer == kStandardStream) {
-        output_.PrinterOutput(Utf16ToUtf8(filled.text));
+        output_.PrinterOutput(filled.bytes);
       } else {
-        WriteAllText(file.printer, filled.text);
+        WriteAllUtf8(file.printer, filled.bytes);
       }
     });
   }

@@ -22,4 +22,9 @@ using PlaceholderLookup = std::function<std::u16string(const std::u16string& nam
 std::u16string ExpandPlaceholders(const std::u16string& MalInnhold,
                                   const PlaceholderLookup& lookup);
 
+// The same result as UTF-8, exactly Utf16ToUtf8 of ExpandPlaceholders' result, written
+// without the UTF-16 text in between wherever that gives the same bytes: the printer file.
+std::string ExpandPlaceholdersToUtf8(const std::u16string& MalInnhold,
+                                     const PlaceholderLookup& lookup);
+
 }  // namespace tandrel

@@ -22,6 +22,8 @@ std::uint64_t Utf8Size(std::u16string_view text);
 // tests can reach it with small texts.
 std::u16string ExpandPlaceholdersWithin(const std::u16string& MalInnhold,
                                         const PlaceholderLookup& lookup, std::uint64_t maxBytes);
+std::string ExpandPlaceholdersToUtf8Within(const std::u16string& MalInnhold,
+                                           const PlaceholderLookup& lookup, std::uint64_t maxBytes);
 
 // EPlaceholderLoop for the placeholder as it stands in the text, brackets included.
 [[noreturn]] void ThrowPlaceholderLoop(std::u16string_view placeholder);

@@ -24,7 +24,7 @@ void GeneratePrinterFile(const GenerationPaths& paths, const TIniFile& Ini) {
   }
   // The template and the data are gone before the printer file's bytes are made.
   RefuseUnlessSound(filled, options.strict);
-  WriteAllText(paths.Printer, filled.text);
+  WriteAllUtf8(paths.Printer, filled.bytes);
 }
 
 }  // namespace tandrel

@@ -149,7 +149,7 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
     return std::move(found.Verdi);
   };
   try {
-    filled.text = ExpandPlaceholders(MalInnhold, noting);
+    filled.bytes = ExpandPlaceholdersToUtf8(MalInnhold, noting);
   } catch (const EPlaceholderLoop& loop) {
     filled.selfReference = loop.Message();
   }
@@ -164,7 +164,7 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
   }
   // The filling stops at the first "[" with no "]" after it, so a "[" left in the text is
   // one; it stands in the template, or a value brought it in.
-  if (filled.selfReference.empty() && filled.text.find(u'[') != std::u16string::npos) {
+  if (filled.selfReference.empty() && filled.bytes.find('[') != std::string::npos) {
     UnclosedBracket unclosed{scan.unclosedLine, {}};
     if (scan.unclosedLine == 0) {
       for (const auto& use : filled.placeholders) {

@@ -146,9 +146,15 @@ std::size_t AsciiPrefixLength(std::u16string_view text) {
   return i;
 }
 
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  AppendUtf8(out, text);
+  return out;
+}
+
 // Sized first and then written in place, runs of ASCII in one go: printer files run to many
 // megabytes.
-std::string Utf16ToUtf8(std::u16string_view text) {
+void AppendUtf8(std::string& out, std::u16string_view text) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::size_t ascii = AsciiPrefixLength(text.substr(i));
@@ -166,13 +172,14 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       size += 3;  // the rest of the basic plane, and U+FFFD for an unpaired surrogate
     }
   }
-  std::string out(size, '\0');
-  char* at = out.data();
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* at = out.data() + start;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::size_t ascii = AsciiPrefixLength(text.substr(i));
-    at = std::ranges::transform(text.substr(i, ascii), at,
-                                [](char16_t unit) { return static_cast<char>(unit); })
-             .out;
+    at = std::ranges::transform(text.substr(i, ascii), at, [](char16_t unit) {
+           return static_cast<char>(unit);
+         }).out;
     i += ascii;
     if (i == text.size()) {
       break;
@@ -188,7 +195,16 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       at = PutUtf8(at, unit);
     }
   }
-  return out;
+}
+
+bool HasSurrogate(std::u16string_view text) {
+  for (std::size_t i = AsciiPrefixLength(text); i < text.size();
+       i += 1 + AsciiPrefixLength(text.substr(i + 1))) {
+    if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {

@@ -115,7 +115,12 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
     const auto values = generate.Values();
     const std::uint64_t maxBytes = generate.MaxBytes();
     const auto expected = test::Outcome(reference, mal, values, maxBytes);
-    const auto actual = test::Outcome(engine, mal, values, maxBytes);
+    auto actual = test::Outcome(engine, mal, values, maxBytes);
+    // The printer file's bytes, made straight from the template, are the loop's in UTF-8.
+    if (actual == expected && test::Outcome(test::ExpansionUtf8, mal, values, maxBytes) !=
+                                  test::Outcome(test::ReferenceUtf8, mal, values, maxBytes)) {
+      actual.failure += " (in UTF-8)";
+    }
     if (actual != expected) {
       std::string shownValues;
       for (const auto& [name, value] : values) {
