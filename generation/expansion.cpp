@@ -227,6 +227,8 @@ bool Expansion::ReadTemplate() {
     literalLength_ -= close - open + 1;
     open = close;
   }
+  // Kept until the result is written: no more room than it needs.
+  templatePlaceholders_.shrink_to_fit();
   return true;
 }
 
