@@ -24,8 +24,9 @@ const std::u16string kNames[] = {
 };
 // Only generated where the shape may break: names that hold "[".
 const std::u16string kBracketNames[] = {u"[A", u"[", u"a[b"};
-const std::u16string kLiterals[] = {u"x", u" ",  u"\r\n",   u"\u00f8",     u"\"",
-                                    u">", u"</", u"\u20ac", u"\U0001F600", u"yz"};
+// Lone surrogates pair up when a placeholder between them is filled.
+const std::u16string kLiterals[] = {u"x",  u" ",      u"\r\n",       u"\u00f8", u"\"",     u">",
+                                    u"</", u"\u20ac", u"\U0001F600", u"\xD800", u"\xDC00", u"yz"};
 
 class Generator {
  public:
