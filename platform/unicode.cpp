@@ -213,14 +213,19 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
 
 bool IsAscii(std::string_view bytes) {
   // Blocks without an early exit inside, which the compiler can vectorise.
-  constexpr std::size_t kBlock = 4096;
-  for (std::size_t from = 0; from < bytes.size(); from += kBlock) {
-    const std::string_view block = bytes.substr(from, kBlock);
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
     unsigned char any = 0;
-    for (const char b : block) {
-      any |= static_cast<unsigned char>(b);
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      any |= static_cast<unsigned char>(bytes[i + k]);
     }
     if (any >= 0x80) {
+      return false;
+    }
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
       return false;
     }
   }
