@@ -2,18 +2,20 @@
 # Whole-process figures: the native tandrel-cli against `cat` of the same template, on label
 # jobs generated in a temporary folder. Prints a Markdown table: the best wall-clock and
 # processor times of several runs for each, and tandrel-cli's peak memory (from
-# /usr/bin/time -v) against the printer file.
-#   benchmarks/whole_process.sh [path/to/tandrel-cli]
+# /usr/bin/time -v) against the printer file. Given an earlier tandrel-cli as well, it runs
+# the same jobs with that one in turn and adds its time and peak memory, side by side.
+#   benchmarks/whole_process.sh [path/to/tandrel-cli] [path/to/earlier/tandrel-cli]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${1:-$root/build/native/bin/tandrel-cli}"
+earlier="${2:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$cli" "$work" <<'PY'
+python3 - "$cli" "$work" "$earlier" <<'PY'
 import os, re, resource, subprocess, sys, time
 
-cli, work = sys.argv[1], sys.argv[2]
+cli, work, earlier = sys.argv[1], sys.argv[2], sys.argv[3]
 
 def line(n):
     return f"^FO50,50^A0N,30,30^FDFelt{n}: [Felt{n}]^FS\r\n"
@@ -60,22 +62,46 @@ def size(b):
 out = os.path.join(work, "ut.prn")
 copy = os.path.join(work, "kopi.prn")
 ini = os.path.join(work, "Tandrel.ini")
-print("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
-      "| peak memory | printer file | memory / file |")
-print("|---|---|---|---|---|---|---|---|---|---|---|")
+def peak_memory(command):
+    timed = subprocess.run(["/usr/bin/time", "-v"] + command, check=True,
+                           stderr=subprocess.PIPE, text=True).stderr
+    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
+
+header = ("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
+          "| peak memory | printer file | memory / file |")
+if earlier:
+    header += " earlier tandrel-cli | earlier peak memory | earlier / now (time, memory) |"
+print(header)
+print("|" + "---|" * (header.count("|") - 1))
 for what, lines, names in rows:
     mal, xml = files(lines, names)
     runs = 3 if lines > 100000 else 7
     cli_cmd = [cli, "--mal", mal, "--xml", xml, "--printer", out, "--ini", ini, "--quiet"]
     cat_cmd = ["sh", "-c", f'cat "{mal}" > "{copy}"']
-    t_cli, c_cli = best(cli_cmd, runs)
-    t_cat, c_cat = best(cat_cmd, runs)
-    timed = subprocess.run(["/usr/bin/time", "-v"] + cli_cmd, check=True,
-                           stderr=subprocess.PIPE, text=True).stderr
-    peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
+    earlier_cmd = [earlier] + cli_cmd[1:]
+    # Runs alternate between the programs, so that a busy moment of the machine does not
+    # fall on one of them alone.
+    walls = {"cli": [], "cat": [], "earlier": []}
+    cpus = {"cli": [], "cat": [], "earlier": []}
+    for _ in range(runs):
+        for key, command in (("cli", cli_cmd), ("cat", cat_cmd), ("earlier", earlier_cmd)):
+            if key == "earlier" and not earlier:
+                continue
+            wall, cpu = best(command, 1)
+            walls[key].append(wall)
+            cpus[key].append(cpu)
+    t_cli, c_cli = min(walls["cli"]), min(cpus["cli"])
+    t_cat, c_cat = min(walls["cat"]), min(cpus["cat"])
+    peak = peak_memory(cli_cmd)
     printed = os.path.getsize(out)
-    print(f"| {size(os.path.getsize(mal))} | {names} | {size(os.path.getsize(xml))} "
-          f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
-          f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
-          f"| {size(printed)} | {peak / printed:.1f}x |")
+    row = (f"| {size(os.path.getsize(mal))} | {names} | {size(os.path.getsize(xml))} "
+           f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
+           f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
+           f"| {size(printed)} | {peak / printed:.1f}x |")
+    if earlier:
+        t_earlier = min(walls["earlier"])
+        peak_earlier = peak_memory(earlier_cmd)
+        row += (f" {seconds(t_earlier)} | {size(peak_earlier)} "
+                f"| {t_earlier / t_cli:.2f}x, {peak_earlier / peak:.2f}x |")
+    print(row)
 PY

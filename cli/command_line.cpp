@@ -280,7 +280,7 @@ class CommandLineRun {
     if (auto failure = Collision(files)) {
       return Failed(*failure);
     }
-    return Generate(files, options, mal.text);
+    return Generate(files, options, std::move(mal.text));
   }
 
  private:
@@ -326,8 +326,9 @@ class CommandLineRun {
 
   static CommandLineResult Failed(const Failure& failure) { return {1, u"", failure.Text(), {}}; }
 
+  // Takes the template's text, so that it can go before the last printer file's bytes come.
   CommandLineResult Generate(const std::vector<DataFile>& files, const GenerationOptions& options,
-                             const std::u16string& MalInnhold) {
+                             std::u16string MalInnhold) {
     const bool strict = arguments_.strict || options.strict;
     const bool batch = files.size() > 1;
     std::size_t generated = 0;
@@ -339,7 +340,7 @@ class CommandLineRun {
       if (!file.found) {
         failure = NothingMatches(file);
       } else {
-        failure = GenerateOne(file, options, MalInnhold, strict, warnings);
+        failure = GenerateOne(file, options, MalInnhold, &file == &files.back(), strict, warnings);
       }
       if (!arguments_.quiet) {
         for (const auto& warning : warnings) {
@@ -368,29 +369,36 @@ class CommandLineRun {
     return {failed > 0 ? 1 : 0, u"", u"", {}};
   }
 
+  // Fills the template for one data file and writes its printer file. After the last data
+  // file has filled it, the template's text is released (lastUse), as is the data's.
   std::optional<Failure> GenerateOne(const DataFile& file, const GenerationOptions& options,
-                                     const std::u16string& MalInnhold, bool strict,
+                                     std::u16string& MalInnhold, bool lastUse, bool strict,
                                      std::vector<std::u16string>& warnings) {
-    std::u16string XmlInnhold;
-    if (auto failure = Try(u"xml", file.path,
-                           [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
-      return failure;
-    }
-    const PlaceholderValues values(XmlInnhold, settings_, options.DagensDato);
     FilledTemplate filled;
-    // Placeholders are the template's; a failure here names it.
-    if (auto failure = Try(u"mal", *arguments_.mal, [&] {
-          filled = FillTemplate(MalInnhold, values);
-          RefuseUnlessSound(filled, strict);
-        })) {
-      return failure;
+    {
+      std::u16string XmlInnhold;
+      if (auto failure = Try(u"xml", file.path,
+                             [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
+        return failure;
+      }
+      const PlaceholderValues values(XmlInnhold, settings_, options.DagensDato);
+      // Placeholders are the template's; a failure here names it.
+      if (auto failure = Try(u"mal", *arguments_.mal, [&] {
+            filled = FillTemplate(MalInnhold, values);
+            RefuseUnlessSound(filled, strict);
+          })) {
+        return failure;
+      }
+    }
+    if (lastUse) {
+      std::u16string().swap(MalInnhold);
     }
     warnings = TemplateWarnings(filled);
     return Try(u"printer", file.printer, [&] {
       if (file.printer == kStandardStream) {
-        output_.PrinterOutput(Utf16ToUtf8(filled.text));
+        output_.PrinterOutput(filled.bytes);
       } else {
-        WriteAllText(file.printer, filled.text);
+        WriteAllUtf8(file.printer, filled.bytes);
       }
     });
   }

@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fields[0], values, maxBytes);
   const auto engine =
       tandrel::test::Outcome(tandrel::ExpandPlaceholdersWithin, fields[0], values, maxBytes);
-  if (engine != reference) {
+  if (engine != reference ||
+      tandrel::test::Outcome(tandrel::test::ExpansionUtf8, fields[0], values, maxBytes) !=
+          tandrel::test::Outcome(tandrel::test::ReferenceUtf8, fields[0], values, maxBytes)) {
     std::fprintf(stderr, "loop:      %s %s (%zu lookups)\nexpansion: %s %s (%zu lookups)\n",
                  reference.failure.c_str(), tandrel::Utf16ToUtf8(reference.text).c_str(),
                  reference.asked.size(), engine.failure.c_str(),

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "generation/expansion_reference.h"
 #include "generation/expansion_rules.h"
 #include "platform/text_case.h"
+#include "platform/unicode.h"
 
 // How the expansion reaches the pass-by-pass result in one left-to-right walk.
 //
@@ -35,6 +37,8 @@
 //   occurrences that wait for their pass and their UTF-8 size.
 // - A placeholder inside its own value, directly or through other values, is one whose name
 //   is among the passes being expanded around it.
+// - The result can be written as UTF-8 straight away, piece by piece, copies included, when
+//   no piece holds a surrogate: only then is each piece's UTF-8 the same wherever it stands.
 //
 // Anything outside that shape (a stray "[" in the template or any "[" in a value that does
 // not meet its "]" before the next "[") runs through the pass-by-pass loop, which is then
@@ -63,6 +67,7 @@ struct Pass {
   std::vector<Placeholder> placeholders;
   std::size_t length = 0;         // the value's length with all its placeholders filled
   std::size_t written = kNotYet;  // where the result holds the filled value first
+  std::size_t writtenLength = 0;  // and its length there, in the result's code units
 };
 
 // A placeholder name, letter case aside.
@@ -147,8 +152,10 @@ class Expansion {
   // Takes every pass in the loop's order. False when a value is not well formed.
   bool TakePasses();
   bool HasPlaceholders() const { return !templatePlaceholders_.empty(); }
-  // The result: the template with every placeholder filled. Call once, last.
-  std::u16string Write();
+  // The result: the template with every placeholder filled, as UTF-16 (std::u16string) or
+  // UTF-8 (std::string). Call once, last.
+  template <typename Text>
+  Text Write();
 
   // The passes taken so far, names and values, in their order.
   std::deque<Pass>& Passes() { return passes_; }
@@ -161,7 +168,8 @@ class Expansion {
   std::optional<PassId> PassFor(NameId name, PassId since, std::u16string_view spelling);
   void Measure(Pass& pass, NameId name);
   bool Expand(PassId first);
-  void WriteFilled(std::u16string& out, PassId first);
+  template <typename Text>
+  void WriteFilled(Text& out, PassId first);
 
   const std::u16string& mal_;
   const PlaceholderLookup& lookup_;
@@ -169,7 +177,8 @@ class Expansion {
   std::vector<std::uint32_t> templatePlaceholders_;  // their names, then their passes
   std::size_t literalLength_ = 0;                    // the template's text outside them
   std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
-  std::deque<Pass> passes_;                          // pass n at index n - 1
+  bool surrogates_ = false;  // the template or a value holds a surrogate code unit
+  std::deque<Pass> passes_;  // pass n at index n - 1
   std::vector<Name> names_;
   SpellingIndex bySpelling_;
   std::unordered_map<std::u16string, NameId> byUpperCase_;
@@ -194,6 +203,7 @@ bool Expansion::ReadTemplate() {
   if (bytes_ > maxBytes_) {
     ThrowTooLarge();
   }
+  surrogates_ = HasSurrogate(text);
   const std::size_t lastClose = text.rfind(u']');
   literalLength_ = text.size();
   for (std::size_t open = text.find(u'['); open != std::u16string_view::npos;
@@ -217,6 +227,8 @@ bool Expansion::ReadTemplate() {
     literalLength_ -= close - open + 1;
     open = close;
   }
+  // Kept until the result is written: no more room than it needs.
+  templatePlaceholders_.shrink_to_fit();
   return true;
 }
 
@@ -236,6 +248,7 @@ std::optional<PassId> Expansion::PassFor(NameId name, PassId since, std::u16stri
   pass.spelling = spelling;
   pass.value = lookup_(pass.spelling);
   const std::u16string_view value(pass.value);
+  surrogates_ = surrogates_ || HasSurrogate(value);
   for (std::size_t open = value.find(u'['); open != std::u16string_view::npos;
        open = value.find(u'[', open + 1)) {
     const std::size_t close = FindBracket(value, open + 1);
@@ -341,9 +354,17 @@ bool Expansion::TakePasses() {
   return true;
 }
 
+void Append(std::u16string& out, std::u16string_view piece) {
+  out.append(piece);
+}
+void Append(std::string& out, std::u16string_view piece) {
+  AppendUtf8(out, piece);
+}
+
 // Appends a pass's filled value: copied from where it was written first, else written
 // placeholder by placeholder.
-void Expansion::WriteFilled(std::u16string& out, PassId first) {
+template <typename Text>
+void Expansion::WriteFilled(Text& out, PassId first) {
   struct Frame {
     PassId pass;
     std::size_t next = 0;
@@ -353,7 +374,7 @@ void Expansion::WriteFilled(std::u16string& out, PassId first) {
   const auto start = [&](PassId id) {
     Pass& pass = passes_[id - 1];
     if (pass.written != kNotYet) {
-      out.append(out.data() + pass.written, pass.length);
+      out.append(out.data() + pass.written, pass.writtenLength);
       return;
     }
     pass.written = out.size();
@@ -362,67 +383,84 @@ void Expansion::WriteFilled(std::u16string& out, PassId first) {
   start(first);
   while (!frames.empty()) {
     Frame& frame = frames.back();
-    const Pass& pass = passes_[frame.pass - 1];
+    Pass& pass = passes_[frame.pass - 1];
+    const std::u16string_view value(pass.value);
     if (frame.next == pass.placeholders.size()) {
-      out.append(pass.value, frame.from);
+      Append(out, value.substr(frame.from));
+      pass.writtenLength = out.size() - pass.written;
       frames.pop_back();
       continue;
     }
     const Placeholder& p = pass.placeholders[frame.next++];
-    out.append(pass.value, frame.from, p.open - frame.from);
+    Append(out, value.substr(frame.from, p.open - frame.from));
     frame.from = p.close + 1;
     start(p.pass);
   }
 }
 
-std::u16string Expansion::Write() {
+template <typename Text>
+Text Expansion::Write() {
+  if constexpr (std::is_same_v<Text, std::string>) {
+    if (surrogates_) {
+      return Utf16ToUtf8(Write<std::u16string>());
+    }
+  }
   // The names have done their part; their memory goes before the result's comes.
   bySpelling_ = {};
-  byUpperCase_ = {};
-  names_ = {};
-  std::size_t length = literalLength_;
-  for (const PassId id : templatePlaceholders_) {
-    length += passes_[id - 1].length;
+  std::unordered_map<std::u16string, NameId>().swap(byUpperCase_);
+  std::vector<Name>().swap(names_);
+  Text out;
+  if constexpr (std::is_same_v<Text, std::string>) {
+    out.reserve(bytes_);
+  } else {
+    std::size_t length = literalLength_;
+    for (const PassId id : templatePlaceholders_) {
+      length += passes_[id - 1].length;
+    }
+    out.reserve(length);
   }
-  std::u16string out;
-  out.reserve(length);
   const std::u16string_view text(mal_);
   std::size_t from = 0;
   std::size_t open = text.find(u'[');
   for (const PassId id : templatePlaceholders_) {
     const std::size_t close = text.find(u']', open + 1);
-    out.append(text.substr(from, open - from));
+    Append(out, text.substr(from, open - from));
     WriteFilled(out, id);
     from = close + 1;
     open = text.find(u'[', from);
   }
-  out.append(text.substr(from));
+  Append(out, text.substr(from));
   return out;
 }
 
-}  // namespace
-
-std::u16string ExpandPlaceholders(std::u16string MalInnhold, const PlaceholderLookup& lookup) {
-  return ExpandPlaceholdersWithin(std::move(MalInnhold), lookup, kMaxExpandedBytes);
+// The expansion's result as UTF-16 or UTF-8 text.
+template <typename Text>
+Text Converted(std::u16string text) {
+  if constexpr (std::is_same_v<Text, std::string>) {
+    return Utf16ToUtf8(text);
+  } else {
+    return text;
+  }
 }
 
-std::u16string ExpandPlaceholdersWithin(std::u16string MalInnhold, const PlaceholderLookup& lookup,
-                                        std::uint64_t maxBytes) {
+template <typename Text>
+Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
+            std::uint64_t maxBytes) {
   std::deque<Pass> taken;
   {
     Expansion expansion(MalInnhold, lookup, maxBytes);
     if (expansion.ReadTemplate() && expansion.TakePasses()) {
       if (!expansion.HasPlaceholders()) {
-        return MalInnhold;
+        return Converted<Text>(MalInnhold);
       }
-      return expansion.Write();
+      return expansion.Write<Text>();
     }
     taken = std::move(expansion.Passes());
   }
   // Outside the well-formed shape: the loop itself, with the values already asked for.
   std::size_t replayed = 0;
-  return ExpandPlaceholdersReference(
-      std::move(MalInnhold),
+  return Converted<Text>(ExpandPlaceholdersReference(
+      MalInnhold,
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
           return std::move(taken[replayed++].value);
@@ -430,7 +468,30 @@ std::u16string ExpandPlaceholdersWithin(std::u16string MalInnhold, const Placeho
         replayed = taken.size();
         return lookup(name);
       },
-      maxBytes);
+      maxBytes));
+}
+
+}  // namespace
+
+std::u16string ExpandPlaceholders(const std::u16string& MalInnhold,
+                                  const PlaceholderLookup& lookup) {
+  return Expand<std::u16string>(MalInnhold, lookup, kMaxExpandedBytes);
+}
+
+std::string ExpandPlaceholdersToUtf8(const std::u16string& MalInnhold,
+                                     const PlaceholderLookup& lookup) {
+  return Expand<std::string>(MalInnhold, lookup, kMaxExpandedBytes);
+}
+
+std::u16string ExpandPlaceholdersWithin(const std::u16string& MalInnhold,
+                                        const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
+  return Expand<std::u16string>(MalInnhold, lookup, maxBytes);
+}
+
+std::string ExpandPlaceholdersToUtf8Within(const std::u16string& MalInnhold,
+                                           const PlaceholderLookup& lookup,
+                                           std::uint64_t maxBytes) {
+  return Expand<std::string>(MalInnhold, lookup, maxBytes);
 }
 
 }  // namespace tandrel

@@ -13,14 +13,18 @@ void LesFil(const std::u16string& Navn, std::u16string& Innhold) {
 
 void GeneratePrinterFile(const GenerationPaths& paths, const TIniFile& Ini) {
   const GenerationOptions options = ReadGenerationOptions(Ini);
-  std::u16string MalInnhold;
-  std::u16string XmlInnhold;
-  LesFil(paths.Mal, MalInnhold);
-  LesFil(paths.Xml, XmlInnhold);
-  const PlaceholderValues values(XmlInnhold, Ini, options.DagensDato);
-  const FilledTemplate filled = FillTemplate(MalInnhold, values);
+  FilledTemplate filled;
+  {
+    std::u16string MalInnhold;
+    std::u16string XmlInnhold;
+    LesFil(paths.Mal, MalInnhold);
+    LesFil(paths.Xml, XmlInnhold);
+    const PlaceholderValues values(XmlInnhold, Ini, options.DagensDato);
+    filled = FillTemplate(MalInnhold, values);
+  }
+  // The template and the data are gone before the printer file's bytes are made.
   RefuseUnlessSound(filled, options.strict);
-  WriteAllText(paths.Printer, filled.text);
+  WriteAllUtf8(paths.Printer, filled.bytes);
 }
 
 }  // namespace tandrel

@@ -48,27 +48,34 @@ struct TemplateScan {
 };
 
 // The template's placeholders as the first passes pair its brackets: each "[" with the first
-// "]" after it, going on after that "]".
+// "]" after it, going on after that "]". Counted by exact spelling first, so that each
+// spelling is put in upper case once, however often it stands in the template.
 TemplateScan ScanTemplate(const std::u16string& MalInnhold) {
+  const std::u16string_view text(MalInnhold);
   TemplateScan scan;
-  LineCounter lines(MalInnhold);
+  std::unordered_map<std::u16string_view, TemplatePlaceholder> bySpelling;
+  LineCounter lines(text);
   std::size_t from = 0;
   for (;;) {
-    const std::size_t open = MalInnhold.find(u'[', from);
-    if (open == std::u16string::npos) {
+    const std::size_t open = text.find(u'[', from);
+    if (open == std::u16string_view::npos) {
       break;
     }
-    const std::size_t close = MalInnhold.find(u']', open + 1);
-    if (close == std::u16string::npos) {
+    const std::size_t close = text.find(u']', open + 1);
+    if (close == std::u16string_view::npos) {
       scan.unclosedLine = lines.LineAt(open);
       break;
     }
-    auto& found = scan.placeholders[AnsiUpperCase(
-        std::u16string_view(MalInnhold).substr(open + 1, close - open - 1))];
+    auto& found = bySpelling[text.substr(open + 1, close - open - 1)];
     if (found.count++ == 0) {
       found.line = lines.LineAt(open);
     }
     from = close + 1;
+  }
+  for (const auto& [spelling, found] : bySpelling) {
+    auto& name = scan.placeholders[AnsiUpperCase(spelling)];
+    name.line = name.count == 0 ? found.line : std::min(name.line, found.line);
+    name.count += found.count;
   }
   return scan;
 }
@@ -142,7 +149,7 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
     return std::move(found.Verdi);
   };
   try {
-    filled.text = ExpandPlaceholders(MalInnhold, noting);
+    filled.bytes = ExpandPlaceholdersToUtf8(MalInnhold, noting);
   } catch (const EPlaceholderLoop& loop) {
     filled.selfReference = loop.Message();
   }
@@ -157,7 +164,7 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
   }
   // The filling stops at the first "[" with no "]" after it, so a "[" left in the text is
   // one; it stands in the template, or a value brought it in.
-  if (filled.selfReference.empty() && filled.text.find(u'[') != std::u16string::npos) {
+  if (filled.selfReference.empty() && filled.bytes.find('[') != std::string::npos) {
     UnclosedBracket unclosed{scan.unclosedLine, {}};
     if (scan.unclosedLine == 0) {
       for (const auto& use : filled.placeholders) {

@@ -28,7 +28,7 @@ struct UnclosedBracket {
 };
 
 struct FilledTemplate {
-  std::u16string text;                       // the printer file's text
+  std::string bytes;                         // the printer file's text in UTF-8
   std::vector<PlaceholderUse> placeholders;  // in the order they were taken
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.

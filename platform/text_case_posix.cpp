@@ -30,6 +30,13 @@ bool KeptByWindows(char16_t unit) {
 std::u16string AnsiUpperCase(std::u16string_view text) {
   std::u16string upper(text);
   for (char16_t& unit : upper) {
+    // ASCII, most names, without asking ICU: only a to z change.
+    if (unit < 0x80) {
+      if (unit >= u'a' && unit <= u'z') {
+        unit = static_cast<char16_t>(unit - (u'a' - u'A'));
+      }
+      continue;
+    }
     if ((unit >= 0xD800 && unit <= 0xDFFF) || KeptByWindows(unit)) {
       continue;
     }

@@ -42,6 +42,9 @@ std::u16string ReadAllText(const std::u16string& path);
 // EWriteError; after a failure the old file is as it was and no other file is left.
 void WriteAllText(const std::u16string& path, const std::u16string& text);
 
+// The same for a text already in UTF-8: the bytes are written as they are.
+void WriteAllUtf8(const std::u16string& path, const std::string& bytes);
+
 // Decodes file bytes as ReadTextFile does; nothing when a file with the UTF-8 mark is not
 // valid UTF-8.
 std::optional<DecodedText> DecodeFileBytes(std::string_view bytes);

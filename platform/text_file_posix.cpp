@@ -74,21 +74,20 @@ bool IsFull(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-}  // namespace
-
-void WriteAllText(const std::u16string& path, const std::u16string& text) {
+// What is refused before the bytes are made: a path against the path rules, and a
+// read-only file, refused even for the superuser, as a read-only file is on Windows.
+void CheckWritablePath(const std::u16string& path) {
   CheckPathForFileAccess(path);
-  const std::string native = Utf16ToUtf8(path);
-  // A read-only file is refused even for the superuser, as a read-only file is on Windows.
   struct stat info {};
-  if (stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+  if (stat(Utf16ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
       (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, EACCES));
   }
-  // Converted before any file is touched, so that running out of memory here leaves an
-  // existing printer file as it was.
-  const std::string bytes = Utf16ToUtf8(text);
+}
 
+void WriteBytes(const std::u16string& path, const std::string& bytes) {
+  const std::string native = Utf16ToUtf8(path);
+  struct stat info {};
   // A regular file, or none yet, is replaced whole in one step: a print server watching
   // the folder never sees a half-written file, and a failed write leaves the old one.
   const std::filesystem::path target = FollowSymbolicLinks(native);
@@ -118,6 +117,20 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
     return;
   }
   throw EInOutError(FileErrorMessage(u"Cannot create", path, error));
+}
+
+}  // namespace
+
+void WriteAllText(const std::u16string& path, const std::u16string& text) {
+  CheckWritablePath(path);
+  // Converted before any file is touched, so that running out of memory here leaves an
+  // existing printer file as it was.
+  WriteBytes(path, Utf16ToUtf8(text));
+}
+
+void WriteAllUtf8(const std::u16string& path, const std::string& bytes) {
+  CheckWritablePath(path);
+  WriteBytes(path, bytes);
 }
 
 }  // namespace tandrel

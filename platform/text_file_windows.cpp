@@ -237,21 +237,21 @@ bool ReplaceWhole(const std::u16string& path, const std::wstring& target, bool e
   return true;
 }
 
-}  // namespace
-
-void WriteAllText(const std::u16string& path, const std::u16string& text) {
+// What is refused before the bytes are made: a path against the path rules, and a
+// read-only file. Windows refuses to replace a read-only file; say so before opening, so
+// that the same holds where the file system would let an administrator through. Gives the
+// path's attributes.
+DWORD CheckWritablePath(const std::u16string& path) {
   CheckPathForFileAccess(path);
-  // Windows refuses to replace a read-only file; say so before opening, so that the same
-  // holds where the file system would let an administrator through.
   const DWORD attributes = GetFileAttributesW(WideChars(path));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     throw EInOutError(FileErrorMessage(u"Cannot create", path, ERROR_ACCESS_DENIED));
   }
-  // Converted before any file is touched, so that running out of memory here leaves an
-  // existing printer file as it was.
-  const std::string bytes = Utf16ToUtf8(text);
+  return attributes;
+}
 
+void WriteBytes(const std::u16string& path, DWORD attributes, const std::string& bytes) {
   // A file on a disk, or none yet, is replaced whole in one step: a print server watching
   // the folder never sees a half-written file, and a failed write leaves the old one.
   const std::u16string full = ExpandFileName(path);
@@ -290,6 +290,19 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   if (!ReplaceWhole(path, target, true, bytes)) {
     WriteInPlace(path, bytes);
   }
+}
+
+}  // namespace
+
+void WriteAllText(const std::u16string& path, const std::u16string& text) {
+  const DWORD attributes = CheckWritablePath(path);
+  // Converted before any file is touched, so that running out of memory here leaves an
+  // existing printer file as it was.
+  WriteBytes(path, attributes, Utf16ToUtf8(text));
+}
+
+void WriteAllUtf8(const std::u16string& path, const std::string& bytes) {
+  WriteBytes(path, CheckWritablePath(path), bytes);
 }
 
 }  // namespace tandrel

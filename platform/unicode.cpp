@@ -16,32 +16,40 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Writes the code point at out and returns the position after it.
+char* PutUtf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
+bool IsPairAt(std::u16string_view text, std::size_t i) {
+  return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+}
+
+// Writes the code point at out and returns the position after it.
+char16_t* PutUtf16(char16_t* out, char32_t cp) {
   if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
+    *out++ = static_cast<char16_t>(cp);
   } else {
     cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
+  return out;
 }
 
 // Decodes one UTF-8 sequence at bytes[i]; advances i. Nothing for an invalid sequence, in
@@ -93,62 +101,152 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// UTF-8 to UTF-16, into a text as long as the bytes (never too short: each byte gives at
+// most one code unit) that is cut to size at the end. An invalid sequence gives U+FFFD, or
+// nothing at all when strict.
+std::optional<std::u16string> DecodeUtf8(std::string_view bytes, bool strict) {
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* at = out.data();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x80) {
+      *at++ = byte;
+      ++i;
+      continue;
+    }
+    const auto cp = NextCodePoint(bytes, i);
+    if (!cp && strict) {
+      return std::nullopt;
+    }
+    at = PutUtf16(at, cp.value_or(kReplacement));
+  }
+  out.resize(static_cast<std::size_t>(at - out.data()));
+  return out;
+}
+
 }  // namespace
+
+std::size_t AsciiPrefixLength(std::u16string_view text) {
+  // Blocks without an early exit inside, which the compiler can vectorise.
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    char16_t any = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      any |= text[i + k];
+    }
+    if (any >= 0x80) {
+      break;
+    }
+  }
+  while (i < text.size() && text[i] < 0x80) {
+    ++i;
+  }
+  return i;
+}
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
+  AppendUtf8(out, text);
+  return out;
+}
+
+// Sized first and then written in place, runs of ASCII in one go: printer files run to many
+// megabytes.
+void AppendUtf8(std::string& out, std::u16string_view text) {
+  std::size_t size = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                          (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-      AppendUtf8(out, cp);
+    const std::size_t ascii = AsciiPrefixLength(text.substr(i));
+    size += ascii;
+    i += ascii;
+    if (i == text.size()) {
+      break;
+    }
+    if (text[i] < 0x800) {
+      size += 2;
+    } else if (IsPairAt(text, i)) {
+      size += 4;
       ++i;
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      AppendUtf8(out, kReplacement);
     } else {
-      AppendUtf8(out, unit);
+      size += 3;  // the rest of the basic plane, and U+FFFD for an unpaired surrogate
     }
   }
-  return out;
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* at = out.data() + start;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t ascii = AsciiPrefixLength(text.substr(i));
+    at = std::ranges::transform(text.substr(i, ascii), at, [](char16_t unit) {
+           return static_cast<char>(unit);
+         }).out;
+    i += ascii;
+    if (i == text.size()) {
+      break;
+    }
+    const char16_t unit = text[i];
+    if (IsPairAt(text, i)) {
+      at = PutUtf8(at, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                           (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      at = PutUtf8(at, kReplacement);
+    } else {
+      at = PutUtf8(at, unit);
+    }
+  }
+}
+
+bool HasSurrogate(std::u16string_view text) {
+  for (std::size_t i = AsciiPrefixLength(text); i < text.size();
+       i += 1 + AsciiPrefixLength(text.substr(i + 1))) {
+    if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto cp = NextCodePoint(bytes, i);
-    if (!cp) {
-      return std::nullopt;
-    }
-    AppendUtf16(out, *cp);
-  }
-  return out;
+  return DecodeUtf8(bytes, true);
 }
 
 bool IsAscii(std::string_view bytes) {
-  return std::ranges::all_of(bytes, [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+  // Blocks without an early exit inside, which the compiler can vectorise.
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
+    unsigned char any = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      any |= static_cast<unsigned char>(bytes[i + k]);
+    }
+    if (any >= 0x80) {
+      return false;
+    }
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto cp = NextCodePoint(bytes, i);
-    AppendUtf16(out, cp.value_or(kReplacement));
-  }
-  return out;
+  return *DecodeUtf8(bytes, false);
 }
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
+  static constexpr auto kTable = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+      table[b] = (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+    }
+    return table;
+  }();
   std::u16string out(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out[i] = (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80u] : static_cast<char16_t>(b);
-  }
+  std::ranges::transform(bytes, out.begin(),
+                         [](char b) { return kTable[static_cast<unsigned char>(b)]; });
   return out;
 }
 

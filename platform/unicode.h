@@ -9,10 +9,18 @@ namespace tandrel {
 
 // UTF-16 to UTF-8. An unpaired surrogate is written as U+FFFD (EF BF BD).
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to out. The halves of a surrogate pair given in two calls are unpaired.
+void AppendUtf8(std::string& out, std::u16string_view text);
+
+// Whether the text holds a surrogate code unit, paired or not.
+bool HasSurrogate(std::u16string_view text);
 
 // Strict UTF-8 to UTF-16: nothing when the bytes are not valid UTF-8 (invalid or
 // truncated sequences, overlong forms, surrogate code points, values above U+10FFFF).
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
+
+// The number of code units at the start of the text that are below 0x80.
+std::size_t AsciiPrefixLength(std::u16string_view text);
 
 // Whether every byte is below 0x80.
 bool IsAscii(std::string_view bytes);

@@ -24,8 +24,9 @@ const std::u16string kNames[] = {
 };
 // Only generated where the shape may break: names that hold "[".
 const std::u16string kBracketNames[] = {u"[A", u"[", u"a[b"};
-const std::u16string kLiterals[] = {u"x", u" ",  u"\r\n",   u"\u00f8",     u"\"",
-                                    u">", u"</", u"\u20ac", u"\U0001F600", u"yz"};
+// Lone surrogates pair up when a placeholder between them is filled.
+const std::u16string kLiterals[] = {u"x",  u" ",      u"\r\n",       u"\u00f8", u"\"",     u">",
+                                    u"</", u"\u20ac", u"\U0001F600", u"\xD800", u"\xDC00", u"yz"};
 
 class Generator {
  public:
@@ -115,7 +116,12 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
     const auto values = generate.Values();
     const std::uint64_t maxBytes = generate.MaxBytes();
     const auto expected = test::Outcome(reference, mal, values, maxBytes);
-    const auto actual = test::Outcome(engine, mal, values, maxBytes);
+    auto actual = test::Outcome(engine, mal, values, maxBytes);
+    // The printer file's bytes, made straight from the template, are the loop's in UTF-8.
+    if (actual == expected && test::Outcome(test::ExpansionUtf8, mal, values, maxBytes) !=
+                                  test::Outcome(test::ReferenceUtf8, mal, values, maxBytes)) {
+      actual.failure += " (in UTF-8)";
+    }
     if (actual != expected) {
       std::string shownValues;
       for (const auto& [name, value] : values) {

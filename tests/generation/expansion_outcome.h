@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "generation/expansion.h"
+#include "generation/expansion_reference.h"
+#include "generation/expansion_rules.h"
 #include "platform/exceptions.h"
+#include "platform/unicode.h"
 
 namespace tandrel::test {
 
@@ -23,6 +26,25 @@ struct ExpansionOutcome {
 
 using ExpansionFunction =
     std::function<std::u16string(std::u16string, const PlaceholderLookup&, std::uint64_t)>;
+
+// Bytes carried one to a code unit, so that a UTF-8 result fits an ExpansionOutcome.
+inline std::u16string BytesAsUnits(const std::string& bytes) {
+  std::u16string units;
+  for (const char b : bytes) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(b));
+  }
+  return units;
+}
+
+// The loop's result in UTF-8, and the expansion's own way to it (as BytesAsUnits).
+inline std::u16string ReferenceUtf8(std::u16string mal, const PlaceholderLookup& lookup,
+                                    std::uint64_t maxBytes) {
+  return BytesAsUnits(Utf16ToUtf8(ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes)));
+}
+inline std::u16string ExpansionUtf8(const std::u16string& mal, const PlaceholderLookup& lookup,
+                                    std::uint64_t maxBytes) {
+  return BytesAsUnits(ExpandPlaceholdersToUtf8Within(mal, lookup, maxBytes));
+}
 
 inline ExpansionOutcome Outcome(const ExpansionFunction& expand, const std::u16string& mal,
                                 const std::map<std::u16string, std::u16string>& values,

@@ -33,7 +33,10 @@ const struct {
   const char* name;
   std::u16string (*expand)(std::u16string, const PlaceholderLookup&, std::uint64_t);
 } kExpansions[] = {
-    {"expansion", ExpandPlaceholdersWithin},
+    {"expansion",
+     [](std::u16string mal, const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
+       return ExpandPlaceholdersWithin(mal, lookup, maxBytes);
+     }},
     {"loop",
      [](std::u16string mal, const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
        return ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes);
@@ -110,6 +113,37 @@ TEST(ExpandPlaceholders, FillsPlaceholdersPassByPass) {
           << expansion.name << ": " << c.what;
       EXPECT_EQ(lookup.asked, c.asked) << expansion.name << ": " << c.what;
     }
+  }
+}
+
+// The printer file's bytes come straight from the pieces of the template and the values;
+// a surrogate pair joined across a placeholder must still be one character, and the same
+// value's copies may differ in UTF-8.
+TEST(ExpandPlaceholdersToUtf8, WritesTheFilledTextInUtf8) {
+  const struct {
+    const char* what;
+    std::u16string mal;
+    std::map<std::u16string, std::u16string> values;
+    std::string expected;
+  } cases[] = {
+      {"letters beyond ASCII, nested",
+       u"\u00e6[A] [a]",
+       {{u"A", u"\u00f8[B]\U0001F600"}, {u"B", u"\u20ac"}},
+       "\xC3\xA6\xC3\xB8\xE2\x82\xAC\xF0\x9F\x98\x80 \xC3\xB8\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"pair joined across a placeholder, then unpaired",
+       u"\xD800[A] [A]",
+       {{u"A", u"\xDC00"}},
+       "\xF0\x90\x80\x80 \xEF\xBF\xBD"},
+      {"pair joined after a value", u"[A]\xDC00", {{u"A", u"x\xD800"}}, "x\xF0\x90\x80\x80"},
+      {"no placeholder", u"\u00f8", {}, "\xC3\xB8"},
+      {"stray bracket, through the loop", u"[A] [", {{u"A", u"\u00f8"}}, "\xC3\xB8 ["},
+  };
+  for (const auto& c : cases) {
+    RecordingLookup bytes{c.values, {}};
+    RecordingLookup text{c.values, {}};
+    EXPECT_EQ(ExpandPlaceholdersToUtf8(c.mal, bytes.Function()), c.expected) << c.what;
+    EXPECT_EQ(Utf16ToUtf8(ExpandPlaceholders(c.mal, text.Function())), c.expected) << c.what;
+    EXPECT_EQ(bytes.asked, text.asked) << c.what;
   }
 }
 

@@ -33,9 +33,9 @@ class FillTemplateTest : public testing::Test {
 
 TEST_F(FillTemplateTest, NotesEachPlaceholderInTheOrderTakenWithCountLineAndSource) {
   const auto filled = Fill(u"[Kunde] [KUNDE]\r\n[Merknad]\n[Firma]\r[Kunder][Lang]");
-  EXPECT_EQ(filled.text,
-            u"Firma AS Firma AS\r\nLevert 20.01.2022, \nTandrel AS\rf\u00f8rste linje\r\n"
-            u"andre linje");
+  EXPECT_EQ(filled.bytes,
+            "Firma AS Firma AS\r\nLevert 20.01.2022, \nTandrel AS\rf\xC3\xB8rste linje\r\n"
+            "andre linje");
   struct Row {
     std::u16string name;
     std::size_t count;
