@@ -57,6 +57,12 @@ DecodedText DecodeFileText(const std::string& bytes) {
   return *std::move(decoded);
 }
 
+// Converted before any file is touched, so that running out of memory here leaves an
+// existing printer file as it was.
+void WriteAllText(const std::u16string& path, const std::u16string& text) {
+  WriteAllUtf8(path, Utf16ToUtf8(text));
+}
+
 std::u16string ReadAllText(const std::u16string& path) {
   return ReadTextFile(path).text;
 }

@@ -121,13 +121,6 @@ void WriteBytes(const std::u16string& path, const std::string& bytes) {
 
 }  // namespace
 
-void WriteAllText(const std::u16string& path, const std::u16string& text) {
-  CheckWritablePath(path);
-  // Converted before any file is touched, so that running out of memory here leaves an
-  // existing printer file as it was.
-  WriteBytes(path, Utf16ToUtf8(text));
-}
-
 void WriteAllUtf8(const std::u16string& path, const std::string& bytes) {
   CheckWritablePath(path);
   WriteBytes(path, bytes);
