@@ -3,8 +3,9 @@
 #include <aclapi.h>
 
 #include <algorithm>
-#include <optional>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
@@ -185,16 +186,35 @@ void TakeOverAttributesAndSecurity(const std::wstring& old, HANDLE file) {
   LocalFree(descriptor);
 }
 
-// The temporary file written whole and forced to disk, then closed; its path, or nothing
-// when the folder takes no new file. A failure to write removes it and raises EWriteError.
-std::optional<std::wstring> WriteTemporaryFile(const std::u16string& path,
-                                               const std::wstring& target, bool exists,
-                                               const std::string& bytes) {
+// Gives the open file the target's name, replacing the target in one rename. Done through
+// the handle that wrote it, right after the removal mark is taken away, so that the file is
+// nameless to the folder's watchers until complete and the moment in which an ended writer
+// could leave it behind is as short as two calls.
+bool RenameOverTarget(HANDLE file, const std::wstring& target) {
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::copy(target.begin(), target.end(), rename->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+// Writes the bytes to a new file in the target's folder and renames it over the target in
+// one step (a single rename that replaces an existing file; ReplaceFileW is not used, since
+// it takes the old file away before the new one arrives where the file system cannot do
+// both at once). The path holds the old file or the whole new one at every moment. The new
+// file is marked for removal while it is written, so that the system removes it if the
+// writer ends early. False when the folder takes no new file.
+bool ReplaceWhole(const std::u16string& path, const std::wstring& target, bool exists,
+                  const std::string& bytes) {
   std::wstring temporary;
   DWORD error = ERROR_SUCCESS;
   FileHandle file(CreateTemporaryFile(target, temporary, error));
   if (error == ERROR_ACCESS_DENIED) {
-    return std::nullopt;
+    return false;
   }
   if (IsFull(error)) {
     throw EWriteError(u"Stream write error");
@@ -209,31 +229,19 @@ std::optional<std::wstring> WriteTemporaryFile(const std::u16string& path,
   }
   written =
       written && FlushFileBuffers(file.Get()) && (!marked || MarkForRemoval(file.Get(), false));
-  if (!written || !file.Close()) {
+  if (!written) {
     file.Close();
     DeleteFileW(temporary.c_str());
     throw EWriteError(u"Stream write error");
   }
-  return temporary;
-}
-
-// Writes the bytes to a new file in the target's folder and renames it over the target in
-// one step (MoveFileExW, which replaces an existing file by a single rename; ReplaceFileW is
-// not used, since it takes the old file away before the new one arrives where the file
-// system cannot do both at once). The path holds the old file or the whole new one at every
-// moment, and the new file is never left behind. False when the folder takes no new file.
-bool ReplaceWhole(const std::u16string& path, const std::wstring& target, bool exists,
-                  const std::string& bytes) {
-  const std::optional<std::wstring> temporary = WriteTemporaryFile(path, target, exists, bytes);
-  if (!temporary) {
-    return false;
+  if (!RenameOverTarget(file.Get(), target)) {
+    const DWORD renameError = GetLastError();
+    file.Close();
+    DeleteFileW(temporary.c_str());
+    throw EInOutError(FileErrorMessage(u"Cannot create", path, renameError));
   }
-  if (!MoveFileExW(temporary->c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary->c_str());
-    throw EInOutError(FileErrorMessage(u"Cannot create", path, error));
-  }
+  // The rename reaches the disk before the run reports success.
+  FlushFileBuffers(file.Get());
   return true;
 }
 
@@ -293,13 +301,6 @@ void WriteBytes(const std::u16string& path, DWORD attributes, const std::string&
 }
 
 }  // namespace
-
-void WriteAllText(const std::u16string& path, const std::u16string& text) {
-  const DWORD attributes = CheckWritablePath(path);
-  // Converted before any file is touched, so that running out of memory here leaves an
-  // existing printer file as it was.
-  WriteBytes(path, attributes, Utf16ToUtf8(text));
-}
 
 void WriteAllUtf8(const std::u16string& path, const std::string& bytes) {
   WriteBytes(path, CheckWritablePath(path), bytes);
