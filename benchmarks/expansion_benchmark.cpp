@@ -53,6 +53,15 @@ const tandrel::TIniFile& NoSettings() {
   return ini;
 }
 
+// The value as a plain search finds it, searching the whole XML data on every call.
+std::u16string SearchXml(const std::u16string& xml, const std::u16string& name) {
+  const std::u16string key = u"<variable name=\"" + name + u"\">";
+  const std::size_t p = xml.find(key);
+  const std::size_t q = p == std::u16string::npos ? p : xml.find(u"</", p + key.size());
+  return q == std::u16string::npos ? std::u16string()
+                                   : xml.substr(p + key.size(), q - p - key.size());
+}
+
 // Arguments: template size in bytes, distinct names, values with nested placeholders.
 void BM_Expansion(benchmark::State& state) {
   const std::u16string mal = Template(state.range(0), state.range(1));
@@ -74,8 +83,10 @@ void BM_Reference(benchmark::State& state) {
   const std::u16string mal = Template(state.range(0), state.range(1));
   const std::u16string xml = Xml(state.range(1), state.range(2) != 0);
   for (auto _ : state) {
-    auto result = tandrel::ExpandPlaceholdersReference(
-        mal, [&](const std::u16string& name) { return tandrel::XmlVar(xml, name, NoSettings()); });
+    auto result = tandrel::ExpandPlaceholdersReference(mal, [&](const std::u16string& name) {
+      std::u16string value = SearchXml(xml, name);
+      return value.empty() ? NoSettings().ReadString(u"Variabler", name, u"") : value;
+    });
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mal.size()));

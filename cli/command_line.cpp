@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -9,14 +10,11 @@
 #include <variant>
 
 #include "cli/check_report.h"
-#include "generation/generation_options.h"
-#include "generation/generation_run.h"
-#include "generation/placeholder_lookup.h"
-#include "generation/placeholder_report.h"
+#include "generation/generation_pipeline.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
-#include "platform/text_file.h"
 #include "platform/unicode.h"
+#include "settings/ini_file.h"
 #include "settings/settings_location.h"
 #include "tandrel_version.h"
 
@@ -195,15 +193,13 @@ std::u16string FileLine(const std::u16string& role, const std::u16string& path) 
   return role + u": " + ExpandFileName(path);
 }
 
-// Runs one step; a failure is returned, naming the file it concerns (role and path; no role
-// when it concerns none).
-template <typename Step>
-std::optional<Failure> Try(const char16_t* role, const std::u16string& path, Step&& step) {
+// The failure of a run as the command line prints it.
+Failure FailureOf(const RunFailure& failure, const std::u16string& path) {
+  static constexpr const char16_t* kRoles[] = {u"innstillinger", u"mal", u"xml", u"printer"};
   try {
-    step();
-    return std::nullopt;
-  } catch (const std::exception& failure) {
-    return Failure{ErrorDisplayText(failure), role != nullptr ? FileLine(role, path) : u""};
+    failure.Rethrow();
+  } catch (const std::exception& error) {
+    return {ErrorDisplayText(error), FileLine(kRoles[static_cast<int>(failure.input)], path)};
   }
 }
 
@@ -241,12 +237,18 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view what,
   return text;
 }
 
-DecodedText ReadInput(const std::u16string& path, const StandardInputReader& readStandardInput) {
-  if (path == kStandardStream) {
-    return DecodeFileText(readStandardInput());
-  }
-  return ReadTextFile(path);
-}
+// Writes the printer file's bytes to standard output once they are all there, so that a
+// refused or failed run writes nothing.
+class StandardOutputSink : public PrinterSink {
+ public:
+  explicit StandardOutputSink(CommandLineOutput& output) : output_(output) {}
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Commit() override { output_.PrinterOutput(bytes_); }
+
+ private:
+  CommandLineOutput& output_;
+  std::string bytes_;
+};
 
 class CommandLineRun {
  public:
@@ -256,7 +258,13 @@ class CommandLineRun {
         arguments_(std::move(arguments)),
         // The profile functions look for a relative name in the Windows folder: make it full.
         settings_(ExpandFileName(arguments_.ini.value_or(defaultIni))),
-        readStandardInput_(readStandardInput) {}
+        pipeline_(
+            settings_,
+            [&readStandardInput](const std::u16string& path) {
+              return path == kStandardStream ? DecodeFileText(readStandardInput())
+                                             : ReadInputFile(path);
+            },
+            arguments_.strict) {}
 
   CommandLineResult Run() {
     auto files = DataFiles(arguments_.xml);
@@ -265,22 +273,17 @@ class CommandLineRun {
         return *usage;
       }
     }
-    GenerationOptions options;
-    DecodedText mal;
-    if (auto failure = Try(u"innstillinger", settings_.FileName(),
-                           [&] { options = ReadGenerationOptions(settings_); })) {
-      return Failed(*failure);
-    }
-    if (auto failure = Try(u"mal", *arguments_.mal, [&] { mal = ReadTextFile(*arguments_.mal); })) {
-      return Failed(*failure);
+    if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
+      return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
+                                                                              : *arguments_.mal));
     }
     if (arguments_.check) {
-      return Check(files, options, mal);
+      return Check(files);
     }
     if (auto failure = Collision(files)) {
       return Failed(*failure);
     }
-    return Generate(files, options, std::move(mal.text));
+    return Generate(files);
   }
 
  private:
@@ -326,10 +329,7 @@ class CommandLineRun {
 
   static CommandLineResult Failed(const Failure& failure) { return {1, u"", failure.Text(), {}}; }
 
-  // Takes the template's text, so that it can go before the last printer file's bytes come.
-  CommandLineResult Generate(const std::vector<DataFile>& files, const GenerationOptions& options,
-                             std::u16string MalInnhold) {
-    const bool strict = arguments_.strict || options.strict;
+  CommandLineResult Generate(const std::vector<DataFile>& files) {
     const bool batch = files.size() > 1;
     std::size_t generated = 0;
     for (const auto& file : files) {
@@ -340,7 +340,7 @@ class CommandLineRun {
       if (!file.found) {
         failure = NothingMatches(file);
       } else {
-        failure = GenerateOne(file, options, MalInnhold, &file == &files.back(), strict, warnings);
+        failure = GenerateOne(file, &file == &files.back(), warnings);
       }
       if (!arguments_.quiet) {
         for (const auto& warning : warnings) {
@@ -369,57 +369,43 @@ class CommandLineRun {
     return {failed > 0 ? 1 : 0, u"", u"", {}};
   }
 
-  // Fills the template for one data file and writes its printer file. After the last data
-  // file has filled it, the template's text is released (lastUse), as is the data's.
-  std::optional<Failure> GenerateOne(const DataFile& file, const GenerationOptions& options,
-                                     std::u16string& MalInnhold, bool lastUse, bool strict,
+  // One data file's run through the pipeline, to its printer file or standard output.
+  std::optional<Failure> GenerateOne(const DataFile& file, bool lastRun,
                                      std::vector<std::u16string>& warnings) {
-    FilledTemplate filled;
-    {
-      std::u16string XmlInnhold;
-      if (auto failure = Try(u"xml", file.path,
-                             [&] { XmlInnhold = ReadInput(file.path, readStandardInput_).text; })) {
-        return failure;
-      }
-      const PlaceholderValues values(XmlInnhold, settings_, options.DagensDato);
-      // Placeholders are the template's; a failure here names it.
-      if (auto failure = Try(u"mal", *arguments_.mal, [&] {
-            filled = FillTemplate(MalInnhold, values);
-            RefuseUnlessSound(filled, strict);
-          })) {
-        return failure;
-      }
+    std::unique_ptr<PrinterSink> sink;
+    if (file.printer == kStandardStream) {
+      sink = std::make_unique<StandardOutputSink>(output_);
+    } else {
+      sink = std::make_unique<FilePrinterSink>(file.printer);
     }
-    if (lastUse) {
-      std::u16string().swap(MalInnhold);
+    RunOutcome outcome = pipeline_.Run(file.path, sink.get(), lastRun);
+    warnings = std::move(outcome.warnings);
+    if (!outcome.failure) {
+      return std::nullopt;
     }
-    warnings = TemplateWarnings(filled);
-    return Try(u"printer", file.printer, [&] {
-      if (file.printer == kStandardStream) {
-        output_.PrinterOutput(filled.bytes);
-      } else {
-        WriteAllUtf8(file.printer, filled.bytes);
-      }
-    });
+    const RunInput input = outcome.failure->input;
+    return FailureOf(*outcome.failure, input == RunInput::kData      ? file.path
+                                       : input == RunInput::kPrinter ? file.printer
+                                                                     : *arguments_.mal);
   }
 
-  CommandLineResult Check(const std::vector<DataFile>& files, const GenerationOptions& options,
-                          const DecodedText& mal) {
+  CommandLineResult Check(const std::vector<DataFile>& files) {
     CheckReport report;
-    report.mal = {FullPath(*arguments_.mal), mal.encoding};
+    report.mal = {FullPath(*arguments_.mal), pipeline_.TemplateEncoding()};
     report.settingsPath = settings_.FileName();
     report.settingsExist = FileExists(settings_.FileName());
     for (const auto& file : files) {
       CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}};
       if (!file.found) {
         checked.failure = NothingMatches(file).message;
-      } else if (auto failure = Try(nullptr, file.path, [&] {
-                   const DecodedText xml = ReadInput(file.path, readStandardInput_);
-                   checked.xml.encoding = xml.encoding;
-                   const PlaceholderValues values(xml.text, settings_, options.DagensDato);
-                   checked.filled = FillTemplate(mal.text, values);
-                 })) {
-        checked.failure = failure->message;
+      } else {
+        RunOutcome outcome = pipeline_.Run(file.path, nullptr);
+        checked.xml.encoding = outcome.dataEncoding;
+        if (outcome.failure) {
+          checked.failure = FailureOf(*outcome.failure, file.path).message;
+        } else {
+          checked.filled = std::move(outcome.filled);
+        }
       }
       report.data.push_back(std::move(checked));
     }
@@ -436,7 +422,7 @@ class CommandLineRun {
   CommandLineOutput& output_;
   Arguments arguments_;
   const TIniFile settings_;
-  const StandardInputReader& readStandardInput_;
+  GenerationPipeline pipeline_;
 };
 
 }  // namespace

@@ -6,16 +6,16 @@
 
 namespace tandrel {
 
-GenerationOptions ReadGenerationOptions(const TIniFile& Ini) {
+GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   GenerationOptions options;
-  const std::u16string strict = Ini.ReadString(u"Program", u"Streng", u"");
+  const std::u16string strict = settings.ReadString(u"Program", u"Streng", u"");
   if (strict == u"1") {
     options.strict = true;
   } else if (!strict.empty() && strict != u"0") {
     throw EConvertError(u"Streng \u00ab" + strict +
                         u"\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)");
   }
-  const std::u16string picture = Ini.ReadString(u"Program", u"DatoFormat", u"");
+  const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {
     options.DagensDato = DateToStr(Date());
     return options;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/ini_file.h"
+#include "settings/settings_source.h"
 
 namespace tandrel {
 
@@ -19,6 +19,6 @@ struct GenerationOptions {
 // Reads "Streng" and "DatoFormat" of section "Program" (each read once) and forms today's
 // date. Both absent or empty: not strict, the user's short date format. Fails with
 // EConvertError when "Streng" is neither 0 nor 1, or "DatoFormat" is not a date picture.
-GenerationOptions ReadGenerationOptions(const TIniFile& Ini);
+GenerationOptions ReadGenerationOptions(const SettingsSource& settings);
 
 }  // namespace tandrel

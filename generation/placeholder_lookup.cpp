@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/short_date.h"
-
 namespace tandrel {
 
 namespace {
@@ -29,25 +27,13 @@ std::u16string XmlValue(const std::u16string& XmlInnhold, const std::u16string& 
 
 }  // namespace
 
-std::u16string XmlVar(const std::u16string& XmlInnhold, const std::u16string& Variabel,
-                      const TIniFile& Ini) {
-  std::u16string result = XmlValue(XmlInnhold, Variabel);
-  if (result.empty() && Variabel == u"DagensDato") {
-    result = DateToStr(Date());
-  }
-  if (result.empty()) {
-    result = Ini.ReadString(u"Variabler", Variabel, u"");
-  }
-  return result;
-}
-
 // A name without `">` can stand in only one opening tag that begins at a given "<": the one
 // whose name runs to the first `">` after the tag's start. So one walk over the tags finds,
 // for each such name, the first tag the direct search would find. The next `">` and the next
 // "</" only move forwards as the tags do, so the walk reads the text once.
-PlaceholderValues::PlaceholderValues(const std::u16string& XmlInnhold, const TIniFile& Ini,
-                                     std::u16string DagensDato)
-    : XmlInnhold_(XmlInnhold), Ini_(Ini), DagensDato_(std::move(DagensDato)) {
+PlaceholderValues::PlaceholderValues(const std::u16string& XmlInnhold,
+                                     const SettingsSource& settings, std::u16string DagensDato)
+    : XmlInnhold_(XmlInnhold), settings_(settings), DagensDato_(std::move(DagensDato)) {
   const std::u16string_view text(XmlInnhold_);
   constexpr auto npos = std::u16string_view::npos;
   std::size_t tagEnd = 0;
@@ -87,7 +73,7 @@ PlaceholderValue PlaceholderValues::Find(const std::u16string& Variabel) const {
   }
   auto [setting, added] = settingsValues_.try_emplace(Variabel);
   if (added) {
-    setting->second = Ini_.ReadString(u"Variabler", Variabel, u"");
+    setting->second = settings_.ReadString(u"Variabler", Variabel, u"");
   }
   if (!setting->second.empty()) {
     return {setting->second, ValueSource::Settings};

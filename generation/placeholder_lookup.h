@@ -5,15 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "settings/ini_file.h"
+#include "settings/settings_source.h"
 
 namespace tandrel {
-
-// The placeholder's value: the text after its opening tag <variable name="Variabel"> in the
-// XML data up to the next "</"; else today's date for "DagensDato"; else the key of section
-// "Variabler" in the settings file; else the empty text.
-std::u16string XmlVar(const std::u16string& XmlInnhold, const std::u16string& Variabel,
-                      const TIniFile& Ini);
 
 // Which source gave a placeholder its value.
 enum class ValueSource {
@@ -28,13 +22,15 @@ struct PlaceholderValue {
   ValueSource source = ValueSource::None;
 };
 
-// The value sources of one run: the XML data text, today's date as text and the settings
-// file's fallback values. Gives the same answers as XmlVar, and says where each came from.
+// The value sources of one run, asked in this order: the text after the first opening tag
+// <variable name="Variabel"> of the XML data up to the next "</"; today's date for
+// "DagensDato"; the key of section "Variabler" in the settings; else the empty text. An
+// empty answer counts as none. Says where each value came from.
 // The XML data is read once, into an index of its opening tags; the settings file is asked
 // at most once for each name. Both texts must outlive the object.
 class PlaceholderValues {
  public:
-  PlaceholderValues(const std::u16string& XmlInnhold, const TIniFile& Ini,
+  PlaceholderValues(const std::u16string& XmlInnhold, const SettingsSource& settings,
                     std::u16string DagensDato);
 
   PlaceholderValue Find(const std::u16string& Variabel) const;
@@ -43,7 +39,7 @@ class PlaceholderValues {
   std::u16string XmlValueOf(const std::u16string& Variabel) const;
 
   const std::u16string& XmlInnhold_;
-  const TIniFile& Ini_;
+  const SettingsSource& settings_;
   std::u16string DagensDato_;
   // The value after the first opening tag of each name (empty when no "</" follows it), for
   // names without the two characters `">`, which end the name in a tag.

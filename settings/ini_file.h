@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "settings/settings_source.h"
+
 namespace tandrel {
 
 // Holds nothing but the settings file's full path: every read asks the file, every write
 // changes it at once. Creating the object touches no file.
-class TIniFile {
+class TIniFile : public SettingsSource {
  public:
   explicit TIniFile(std::u16string fileName);
 
@@ -16,7 +18,9 @@ class TIniFile {
   // The key's value in the section, cut to 2047 characters; the default when the file, the
   // section or the key is missing or the file cannot be read. Never fails.
   std::u16string ReadString(const std::u16string& section, const std::u16string& key,
-                            const std::u16string& defaultValue) const;
+                            const std::u16string& defaultValue) const override;
+
+  std::u16string Origin() const override { return fileName_; }
 
   // Stores the value, creating the file, the section and the key as needed. A value is
   // stored up to its first line break, so that no value adds lines to the file.

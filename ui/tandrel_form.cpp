@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "generation/generation_run.h"
-#include "generation/placeholder_lookup.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "settings/settings_location.h"
@@ -50,15 +48,6 @@ void TTandrelForm::GenererBtnClick() {
   const GenerationPaths paths{view_.FieldText(PathField::Mal), view_.FieldText(PathField::Xml),
                               view_.FieldText(PathField::Printer)};
   GenerationRun(paths, Settings(), view_);
-}
-
-void TTandrelForm::LesFil(const std::u16string& Navn, std::u16string& Innhold) const {
-  tandrel::LesFil(Navn, Innhold);
-}
-
-std::u16string TTandrelForm::XmlVar(const std::u16string& XmlInnhold,
-                                    const std::u16string& Variabel) const {
-  return tandrel::XmlVar(XmlInnhold, Variabel, Settings());
 }
 
 TIniFile& TTandrelForm::Settings() const {

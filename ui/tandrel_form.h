@@ -30,9 +30,6 @@ class TTandrelForm {
   // The generation run with the three field texts as they stand now.
   void GenererBtnClick();
 
-  void LesFil(const std::u16string& Navn, std::u16string& Innhold) const;
-  std::u16string XmlVar(const std::u16string& XmlInnhold, const std::u16string& Variabel) const;
-
   // The folder the browse dialogs open in: the executable's folder followed by "Data".
   std::u16string DataFolder() const;
 

@@ -3,7 +3,7 @@
 // shared with the command line.
 #pragma once
 
-#include "generation/generation_run.h"
+#include "generation/generation_pipeline.h"
 #include "settings/ini_file.h"
 #include "ui/form_view.h"
 

@@ -5,30 +5,44 @@
 #include <vector>
 
 #include "generation/placeholder_lookup.h"
-#include "platform/short_date.h"
 #include "settings/ini_file.h"
+#include "support/settings_in_memory.h"
 #include "support/temp_dir.h"
 
 namespace tandrel {
 namespace {
 
-class XmlVarTest : public testing::Test {
+// The XML value as the plain search finds it: the text after the first opening tag of the
+// name, up to the next "</"; empty when either is missing.
+std::u16string DirectXmlValue(const std::u16string& xml, const std::u16string& name) {
+  const std::u16string key = u"<variable name=\"" + name + u"\">";
+  const std::size_t p = xml.find(key);
+  if (p == std::u16string::npos) {
+    return {};
+  }
+  const std::size_t q = xml.find(u"</", p + key.size());
+  return q == std::u16string::npos ? std::u16string()
+                                   : xml.substr(p + key.size(), q - p - key.size());
+}
+
+class LookupTest : public testing::Test {
  protected:
-  XmlVarTest() : ini_(dir_.File(u"Tandrel.ini")) {
-    test::WriteBytes(dir_.File(u"Tandrel.ini"),
-                     "[Program]\r\nMal=x\r\n[Variabler]\r\nkunde=Fra innstillingene\r\n"
-                     "Sted=Bergen\r\nDagensDato=aldri\r\nTom=\r\n");
+  LookupTest() {
+    settings_.Set(u"Program", u"Mal", u"x");
+    settings_.Set(u"Variabler", u"kunde", u"Fra innstillingene");
+    settings_.Set(u"Variabler", u"Sted", u"Bergen");
+    settings_.Set(u"Variabler", u"DagensDato", u"aldri");
+    settings_.Set(u"Variabler", u"Tom", u"");
   }
 
   std::u16string Lookup(const std::u16string& xml, const std::u16string& name) {
-    return XmlVar(xml, name, ini_);
+    return PlaceholderValues(xml, settings_, u"15.12.2026").Find(name).Verdi;
   }
 
-  test::TempDir dir_;
-  TIniFile ini_;
+  test::SettingsInMemory settings_;
 };
 
-TEST_F(XmlVarTest, TakesTheTextAfterTheExactOpeningTagUpToTheNextClosingTagOpener) {
+TEST_F(LookupTest, TakesTheTextAfterTheExactOpeningTagUpToTheNextClosingTagOpener) {
   const std::u16string xml =
       u"<?xml version=\"1.0\"?>\r\n<ordre>\r\n"
       u"  <variable name=\"Kunde\">Firma AS</variable>\r\n"
@@ -58,7 +72,7 @@ TEST_F(XmlVarTest, TakesTheTextAfterTheExactOpeningTagUpToTheNextClosingTagOpene
   }
 }
 
-TEST_F(XmlVarTest, FallsBackToTheSettingsWhenTheTagIsNotInExactlyThatForm) {
+TEST_F(LookupTest, FallsBackToTheSettingsWhenTheTagIsNotInExactlyThatForm) {
   const std::u16string variants[] = {
       u"<variable name=\"Sted\" >Oslo</variable>",
       u"<variable id=\"1\" name=\"Sted\">Oslo</variable>",
@@ -77,7 +91,7 @@ TEST_F(XmlVarTest, FallsBackToTheSettingsWhenTheTagIsNotInExactlyThatForm) {
   }
 }
 
-TEST_F(XmlVarTest, OnlyTheFirstElementOfANameCounts) {
+TEST_F(LookupTest, OnlyTheFirstElementOfANameCounts) {
   EXPECT_EQ(
       Lookup(u"<variable name=\"Sted\">Oslo</variable><variable name=\"Sted\">Molde</v>", u"Sted"),
       u"Oslo");
@@ -86,9 +100,8 @@ TEST_F(XmlVarTest, OnlyTheFirstElementOfANameCounts) {
       u"Bergen");
 }
 
-TEST_F(XmlVarTest, TodaysDateAnswersOnlyTheExactReservedName) {
-  const std::u16string today = DateToStr(Date());
-  EXPECT_EQ(Lookup(u"", u"DagensDato"), today);
+TEST_F(LookupTest, TodaysDateAnswersOnlyTheExactReservedName) {
+  EXPECT_EQ(Lookup(u"", u"DagensDato"), u"15.12.2026");
   EXPECT_EQ(Lookup(u"<variable name=\"DagensDato\">i morgen</variable>", u"DagensDato"),
             u"i morgen");
   // Another letter case is an ordinary name: no XML value, no settings key, empty.
@@ -96,18 +109,18 @@ TEST_F(XmlVarTest, TodaysDateAnswersOnlyTheExactReservedName) {
   EXPECT_EQ(Lookup(u"", u"DAGENSDATOEN"), u"");
 }
 
-TEST_F(XmlVarTest, SettingsKeysMatchInAnyLetterCaseAndMissingOnesGiveNothing) {
+TEST_F(LookupTest, SettingsKeysMatchInAnyLetterCaseAndMissingOnesGiveNothing) {
   EXPECT_EQ(Lookup(u"", u"KUNDE"), u"Fra innstillingene");
   EXPECT_EQ(Lookup(u"", u"Tom"), u"");
   EXPECT_EQ(Lookup(u"", u"Ukjent"), u"");
   EXPECT_EQ(Lookup(u"", u""), u"");
 }
 
-TEST_F(XmlVarTest, RunValuesAnswerAsTheLookupAndNameTheirSource) {
+TEST_F(LookupTest, RunValuesAnswerAsTheLookupAndNameTheirSource) {
   const std::u16string xml =
       u"<variable name=\"Kunde\">Firma AS</variable><variable name=\"Sted\"></variable>"
       u"<variable name=\"DagensDato\"></variable>";
-  const PlaceholderValues values(xml, ini_, u"15.12.2026");
+  const PlaceholderValues values(xml, settings_, u"15.12.2026");
   const struct {
     std::u16string name;
     std::u16string value;
@@ -128,10 +141,10 @@ TEST_F(XmlVarTest, RunValuesAnswerAsTheLookupAndNameTheirSource) {
   }
 }
 
-TEST_F(XmlVarTest, RunValuesAskTheSettingsFileOnceForEachName) {
-  const PlaceholderValues values(u"", ini_, u"15.12.2026");
+TEST_F(LookupTest, RunValuesAskTheSettingsFileOnceForEachName) {
+  const PlaceholderValues values(u"", settings_, u"15.12.2026");
   EXPECT_EQ(values.Find(u"Sted").Verdi, u"Bergen");
-  test::WriteBytes(dir_.File(u"Tandrel.ini"), "[Variabler]\r\nSted=Molde\r\n");
+  settings_.Set(u"Variabler", u"Sted", u"Molde");
   EXPECT_EQ(values.Find(u"Sted").Verdi, u"Bergen");
   // Another spelling is another name, asked of the file as it is now.
   EXPECT_EQ(values.Find(u"STED").Verdi, u"Molde");
@@ -158,7 +171,7 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
       u"<variable name=",
       u"\"\">",
   };
-  const TIniFile ini(u"/finnes-ikke/Tandrel.ini");
+  const test::SettingsInMemory noSettings;
   std::mt19937 random(7);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   for (int round = 0; round < 3000; ++round) {
@@ -177,17 +190,18 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
         names.push_back(xml.substr(q + 1, r - q - 1));
       }
     }
-    const PlaceholderValues values(xml, ini, DateToStr(Date()));
+    const PlaceholderValues values(xml, noSettings, u"");
     for (const auto& name : names) {
-      ASSERT_EQ(values.Find(name).Verdi, XmlVar(xml, name, ini)) << round;
+      ASSERT_EQ(values.Find(name).Verdi, DirectXmlValue(xml, name)) << round;
     }
   }
 }
 
-TEST(XmlVar, AMissingSettingsFileGivesAnEmptyValue) {
+TEST(PlaceholderValues, AMissingSettingsFileGivesAnEmptyValueAndIsNotCreated) {
   test::TempDir dir;
   const TIniFile ini(dir.File(u"finnes-ikke.ini"));
-  EXPECT_EQ(XmlVar(u"<variable name=\"A\">a</variable>", u"B", ini), u"");
+  EXPECT_EQ(PlaceholderValues(u"<variable name=\"A\">a</variable>", ini, u"").Find(u"B").Verdi,
+            u"");
   EXPECT_FALSE(test::Exists(dir.File(u"finnes-ikke.ini")));
 }
 

@@ -5,24 +5,21 @@
 
 #include "generation/placeholder_report.h"
 #include "platform/exceptions.h"
-#include "support/temp_dir.h"
+#include "support/settings_in_memory.h"
 
 namespace tandrel {
 namespace {
 
 class FillTemplateTest : public testing::Test {
  protected:
-  FillTemplateTest() : ini_(dir_.File(u"Tandrel.ini")) {
-    test::WriteBytes(ini_.FileName(), "[Variabler]\r\nfirma=Tandrel AS\r\n");
-  }
+  FillTemplateTest() { settings_.Set(u"Variabler", u"firma", u"Tandrel AS"); }
 
   FilledTemplate Fill(const std::u16string& mal) {
-    const PlaceholderValues values(xml_, ini_, u"20.01.2022");
+    const PlaceholderValues values(xml_, settings_, u"20.01.2022");
     return FillTemplate(mal, values);
   }
 
-  test::TempDir dir_;
-  TIniFile ini_;
+  test::SettingsInMemory settings_;
   std::u16string xml_ =
       u"<variable name=\"Kunde\">Firma AS</variable>"
       u"<variable name=\"Merknad\">Levert [DagensDato], [Sjåfør]</variable>"

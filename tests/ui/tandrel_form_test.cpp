@@ -275,21 +275,6 @@ TEST_F(RunTest, FailureLeavesTheHandlerAsItsPlatformException) {
   EXPECT_EQ(view.cursor, crDefault);
 }
 
-TEST_F(RunTest, LesFilAndXmlVarUseTheFilesAndSettingsOfTheWindow) {
-  WriteBytes(iniPath, "[Variabler]\r\nKunde=ACME\r\n");
-  std::u16string innhold = u"uendret";
-  form.LesFil(mal, innhold);
-  EXPECT_EQ(innhold, u"Hei [Navn]!");
-
-  innhold = u"uendret";
-  EXPECT_THROW(form.LesFil(dir.File(u"borte.txt"), innhold), EFileNotFoundException);
-  EXPECT_EQ(innhold, u"uendret");
-
-  EXPECT_EQ(form.XmlVar(u"<variable name=\"Kunde\">Fra XML</variable>", u"Kunde"), u"Fra XML");
-  EXPECT_EQ(form.XmlVar(u"", u"Kunde"), u"ACME");
-  EXPECT_EQ(form.XmlVar(u"", u"Ukjent"), u"");
-}
-
 // --- The guard around handlers --------------------------------------------------------
 
 class EStopp : public EAbort {
@@ -337,6 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"OutOfMemory", [] { throw std::bad_alloc(); }, u"Out of memory."},
         GuardCase{"NotAnException", [] { throw 42; }, u"Unknown exception."}),
     [](const testing::TestParamInfo<GuardCase>& p) { return p.param.name; });
+
+static_assert(noexcept(CallGuarded([] {}, [](const std::u16string&) {})));
 
 TEST(GuardTest, FailingErrorDisplayDoesNotEscape) {
   EXPECT_NO_THROW(CallGuarded([] { throw Exception(u"feil"); },

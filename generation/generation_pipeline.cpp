@@ -1,0 +1,100 @@
+#include "generation/generation_pipeline.h"
+
+#include <utility>
+
+#include "generation/placeholder_lookup.h"
+
+namespace tandrel {
+
+namespace {
+
+// Runs a step; its failure is returned with the input it concerns.
+template <typename Step>
+std::optional<RunFailure> Try(RunInput input, Step&& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (...) {
+    return RunFailure{input, std::current_exception()};
+  }
+}
+
+}  // namespace
+
+DecodedText ReadInputFile(const std::u16string& path) {
+  return ReadTextFile(path);
+}
+
+GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
+                                       bool strict)
+    : settings_(settings), read_(std::move(read)), strict_(strict) {}
+
+std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& templatePath) {
+  if (auto failure =
+          Try(RunInput::kSettings, [&] { options_ = ReadGenerationOptions(settings_); })) {
+    return failure;
+  }
+  options_.strict = options_.strict || strict_;
+  return Try(RunInput::kTemplate, [&] {
+    DecodedText read = read_(templatePath);
+    template_ = std::move(read.text);
+    templateEncoding_ = read.encoding;
+  });
+}
+
+RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, PrinterSink* sink,
+                                   bool lastRun) {
+  RunOutcome outcome;
+  {
+    DecodedText data;
+    if ((outcome.failure = Try(RunInput::kData, [&] { data = read_(dataPath); }))) {
+      return outcome;
+    }
+    outcome.dataEncoding = data.encoding;
+    const PlaceholderValues values(data.text, settings_, options_.DagensDato);
+    // What goes wrong while filling concerns the template's placeholders.
+    outcome.failure = Try(RunInput::kTemplate, [&] {
+      outcome.filled = FillTemplate(template_, values);
+      if (sink != nullptr) {
+        RefuseUnlessSound(outcome.filled, options_.strict);
+      }
+    });
+  }
+  // The template and the data go before the printer file's bytes are handed on.
+  if (lastRun) {
+    std::u16string().swap(template_);
+  }
+  if (outcome.failure || sink == nullptr) {
+    return outcome;
+  }
+  outcome.warnings = TemplateWarnings(outcome.filled);
+  outcome.failure = Try(RunInput::kPrinter, [&] {
+    const std::string bytes = std::move(outcome.filled.bytes);
+    sink->Write(bytes);
+    sink->Commit();
+  });
+  return outcome;
+}
+
+FilePrinterSink::FilePrinterSink(std::u16string path) : path_(std::move(path)) {}
+
+void FilePrinterSink::Write(std::string_view bytes) {
+  bytes_.append(bytes);
+}
+
+void FilePrinterSink::Commit() {
+  WriteAllUtf8(path_, bytes_);
+}
+
+void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
+  GenerationPipeline pipeline(settings, ReadInputFile);
+  if (auto failure = pipeline.Prepare(paths.Mal)) {
+    failure->Rethrow();
+  }
+  FilePrinterSink sink(paths.Printer);
+  if (auto outcome = pipeline.Run(paths.Xml, &sink, true); outcome.failure) {
+    outcome.failure->Rethrow();
+  }
+}
+
+}  // namespace tandrel

@@ -1,0 +1,102 @@
+// The one way a printer file is made: the window's run, a command-line run, each data file
+// of a batch, pipes and the check report all go through GenerationPipeline.
+//
+//   settings options -> template read once -> for each data file: data read -> values ->
+//   placeholders filled -> refusal under strict -> bytes to the sink -> sink committed
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generation/generation_options.h"
+#include "generation/placeholder_report.h"
+#include "generation/printer_sink.h"
+#include "platform/text_file.h"
+#include "settings/settings_source.h"
+
+namespace tandrel {
+
+// The three paths of a run, exactly as the user gave them.
+struct GenerationPaths {
+  std::u16string Mal;      // template
+  std::u16string Xml;      // XML data file
+  std::u16string Printer;  // printer file to write
+};
+
+// The message of a successful run, shown by the window and printed by the command line.
+inline const std::u16string kSuccessMessage = u"Printerfil generert!";
+
+// Which input of a run a failure concerns.
+enum class RunInput { kSettings, kTemplate, kData, kPrinter };
+
+// A failure met by a run: what the step that met it raised, and the input it concerns.
+struct RunFailure {
+  RunInput input;
+  std::exception_ptr error;
+
+  [[noreturn]] void Rethrow() const { std::rethrow_exception(error); }
+};
+
+// Reads an input of a run, by its path as the user gave it.
+using InputReader = std::function<DecodedText(const std::u16string& path)>;
+
+// Reads a file from disk.
+DecodedText ReadInputFile(const std::u16string& path);
+
+// What one data file's run left besides its printer file.
+struct RunOutcome {
+  std::optional<TextEncoding> dataEncoding;  // how the data was read, once it was
+  // The placeholders as they were taken, a "[" left open, a self-reference. Its bytes are
+  // not kept once they have gone to the sink.
+  FilledTemplate filled;
+  // Each placeholder removed for want of a value and each "[" left open, one line each.
+  std::vector<std::u16string> warnings;
+  std::optional<RunFailure> failure;
+};
+
+class GenerationPipeline {
+ public:
+  // strict adds to the settings' "Streng" (the command line's --strict).
+  GenerationPipeline(const SettingsSource& settings, InputReader read, bool strict = false);
+
+  // Reads the options from the settings, then the template, once for every data file that
+  // follows. The first failure is returned, and the pipeline cannot run.
+  std::optional<RunFailure> Prepare(const std::u16string& templatePath);
+
+  TextEncoding TemplateEncoding() const { return templateEncoding_; }
+
+  // Makes the printer file of one data file and hands its bytes to the sink, then commits
+  // the sink; nothing reaches the sink when the run is refused. Without a sink, the run
+  // only reports (nothing is refused or written). lastRun lets the template go before the
+  // printer file's bytes are handed on.
+  RunOutcome Run(const std::u16string& dataPath, PrinterSink* sink, bool lastRun = false);
+
+ private:
+  const SettingsSource& settings_;
+  InputReader read_;
+  bool strict_;
+  GenerationOptions options_;
+  std::u16string template_;
+  TextEncoding templateEncoding_ = TextEncoding::kAnsi;
+};
+
+// The printer file on disk, replaced in one step when it is committed.
+class FilePrinterSink : public PrinterSink {
+ public:
+  explicit FilePrinterSink(std::u16string path);
+  void Write(std::string_view bytes) override;
+  void Commit() override;
+
+ private:
+  std::u16string path_;
+  std::string bytes_;
+};
+
+// One run of a template, a data file and a printer file, as the window's "Generer" makes
+// it: a failure leaves as the exception the step raised.
+void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings);
+
+}  // namespace tandrel
