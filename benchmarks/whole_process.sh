@@ -20,24 +20,31 @@ cli, work, earlier = sys.argv[1], sys.argv[2], sys.argv[3]
 def line(n):
     return f"^FO50,50^A0N,30,30^FDFelt{n}: [Felt{n}]^FS\r\n"
 
-# (what, template lines, distinct names)
+# (what, template lines, distinct names, stray "[": none, in the template or in a value)
 rows = [
-    ("0.8 KB", 20, 20),
-    ("1.2 MB", 30000, 10),
-    ("440 KB", 10000, 1000),
-    ("450 KB", 10000, 10000),
-    ("50 MB", 1100000, 100000),
+    ("", 20, 20, None),
+    ("", 30000, 10, None),
+    ("", 10000, 1000, None),
+    ("", 10000, 10000, None),
+    ("", 1100000, 100000, None),
+    ("", 45000, 2000, None),
+    ("stray [ in template", 45000, 2000, "template"),
+    ("stray [ in a value", 45000, 2000, "value"),
 ]
 
-def files(lines, names):
+def files(lines, names, stray):
     mal = os.path.join(work, "mal.zpl")
     xml = os.path.join(work, "data.xml")
     with open(mal, "w", newline="") as f:
-        f.write("^XA\r\n" + "".join(line(i % names) for i in range(lines)) + "^XZ\r\n")
+        f.write("^XA\r\n")
+        if stray == "template":
+            f.write("^FO50,20^A0N,30,30^FD[ merknad ^FS\r\n")
+        f.write("".join(line(i % names) for i in range(lines)) + "^XZ\r\n")
     with open(xml, "w", newline="") as f:
         f.write("<?xml version=\"1.0\"?>\r\n<ordre>\r\n")
         for n in range(names):
-            f.write(f"  <variable name=\"Felt{n}\">Verdi for felt {n}</variable>\r\n")
+            value = "Hylle [3 B" if stray == "value" and n == 0 else f"Verdi for felt {n}"
+            f.write(f"  <variable name=\"Felt{n}\">{value}</variable>\r\n")
         f.write("</ordre>\r\n")
     return mal, xml
 
@@ -68,13 +75,13 @@ def peak_memory(command):
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
 
 header = ("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
-          "| peak memory | printer file | memory / file |")
+          "| peak memory | printer file | memory / (template + XML) |")
 if earlier:
     header += " earlier tandrel-cli | earlier peak memory | earlier / now (time, memory) |"
 print(header)
 print("|" + "---|" * (header.count("|") - 1))
-for what, lines, names in rows:
-    mal, xml = files(lines, names)
+for what, lines, names, stray in rows:
+    mal, xml = files(lines, names, stray)
     runs = 3 if lines > 100000 else 7
     cli_cmd = [cli, "--mal", mal, "--xml", xml, "--printer", out, "--ini", ini, "--quiet"]
     cat_cmd = ["sh", "-c", f'cat "{mal}" > "{copy}"']
@@ -94,10 +101,11 @@ for what, lines, names in rows:
     t_cat, c_cat = min(walls["cat"]), min(cpus["cat"])
     peak = peak_memory(cli_cmd)
     printed = os.path.getsize(out)
-    row = (f"| {size(os.path.getsize(mal))} | {names} | {size(os.path.getsize(xml))} "
+    inputs = os.path.getsize(mal) + os.path.getsize(xml)
+    row = (f"| {size(os.path.getsize(mal))} {what} | {names} | {size(os.path.getsize(xml))} "
            f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
            f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
-           f"| {size(printed)} | {peak / printed:.1f}x |")
+           f"| {size(printed)} | {peak / inputs:.2f}x |")
     if earlier:
         t_earlier = min(walls["earlier"])
         peak_earlier = peak_memory(earlier_cmd)

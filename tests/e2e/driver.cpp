@@ -115,25 +115,6 @@ double MeanDifference(const PixelBuffer& a, const PixelBuffer& b) {
 
 }  // namespace
 
-UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
-HANDLE UniqueHandle::Release() {
-  return std::exchange(handle_, nullptr);
-}
-
-void UniqueHandle::Reset() {
-  if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
-    CloseHandle(handle_);
-  }
-  handle_ = nullptr;
-}
-
 TandrelProcess::TandrelProcess(const std::filesystem::path& exe, WORD showWindow) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -153,18 +134,18 @@ TandrelProcess::TandrelProcess(const std::filesystem::path& exe, WORD showWindow
 }
 
 TandrelProcess::~TandrelProcess() {
-  if (WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_.Get(), 1);
-    WaitForSingleObject(process_.Get(), 5000);
+  if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
   }
 }
 
 std::optional<DWORD> TandrelProcess::WaitForExit(std::chrono::milliseconds timeout) const {
-  if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
     return std::nullopt;
   }
   DWORD code = 0;
-  if (!GetExitCodeProcess(process_.Get(), &code)) {
+  if (!GetExitCodeProcess(process_.get(), &code)) {
     return std::nullopt;
   }
   return code;

@@ -13,28 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/unique_resource.h"
+
 namespace tandrel::e2e {
 
 inline constexpr std::chrono::milliseconds kWait{20000};
 
+inline void CloseKernelHandle(HANDLE handle) noexcept {
+  CloseHandle(handle);
+}
+
 // Owns a kernel handle and closes it.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle() { Reset(); }
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept;
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-  HANDLE Get() const { return handle_; }
-  HANDLE Release();
-  void Reset();
-
- private:
-  HANDLE handle_ = nullptr;
-};
+using UniqueHandle = UniqueResource<HANDLE, CloseKernelHandle>;
 
 // A started copy of the program. The destructor ends it if it is still running, so a
 // failed test leaves no process behind.
