@@ -372,13 +372,13 @@ class CommandLineRun {
   // One data file's run through the pipeline, to its printer file or standard output.
   std::optional<Failure> GenerateOne(const DataFile& file, bool lastRun,
                                      std::vector<std::u16string>& warnings) {
-    std::unique_ptr<PrinterSink> sink;
-    if (file.printer == kStandardStream) {
-      sink = std::make_unique<StandardOutputSink>(output_);
-    } else {
-      sink = std::make_unique<FilePrinterSink>(file.printer);
-    }
-    RunOutcome outcome = pipeline_.Run(file.path, sink.get(), lastRun);
+    const SinkOpener openSink = [&]() -> std::unique_ptr<PrinterSink> {
+      if (file.printer == kStandardStream) {
+        return std::make_unique<StandardOutputSink>(output_);
+      }
+      return std::make_unique<FilePrinterSink>(file.printer);
+    };
+    RunOutcome outcome = pipeline_.Run(file.path, &openSink, lastRun);
     warnings = std::move(outcome.warnings);
     if (!outcome.failure) {
       return std::nullopt;

@@ -42,7 +42,7 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   });
 }
 
-RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, PrinterSink* sink,
+RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpener* openSink,
                                    bool lastRun) {
   RunOutcome outcome;
   {
@@ -55,7 +55,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, PrinterSink* 
     // What goes wrong while filling concerns the template's placeholders.
     outcome.failure = Try(RunInput::kTemplate, [&] {
       outcome.filled = FillTemplate(template_, values);
-      if (sink != nullptr) {
+      if (openSink != nullptr) {
         RefuseUnlessSound(outcome.filled, options_.strict);
       }
     });
@@ -64,12 +64,13 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, PrinterSink* 
   if (lastRun) {
     std::u16string().swap(template_);
   }
-  if (outcome.failure || sink == nullptr) {
+  if (outcome.failure || openSink == nullptr) {
     return outcome;
   }
   outcome.warnings = TemplateWarnings(outcome.filled);
   outcome.failure = Try(RunInput::kPrinter, [&] {
     const std::string bytes = std::move(outcome.filled.bytes);
+    const std::unique_ptr<PrinterSink> sink = (*openSink)();
     sink->Write(bytes);
     sink->Commit();
   });
@@ -91,8 +92,8 @@ void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& set
   if (auto failure = pipeline.Prepare(paths.Mal)) {
     failure->Rethrow();
   }
-  FilePrinterSink sink(paths.Printer);
-  if (auto outcome = pipeline.Run(paths.Xml, &sink, true); outcome.failure) {
+  const SinkOpener openFile = [&] { return std::make_unique<FilePrinterSink>(paths.Printer); };
+  if (auto outcome = pipeline.Run(paths.Xml, &openFile, true); outcome.failure) {
     outcome.failure->Rethrow();
   }
 }

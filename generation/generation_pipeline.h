@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ struct RunFailure {
 // Reads an input of a run, by its path as the user gave it.
 using InputReader = std::function<DecodedText(const std::u16string& path)>;
 
+// Opens where a run's printer file goes. It is called once the run is sound, so that a
+// refused run touches nothing, and a printer path that cannot be written fails after the
+// inputs have been read.
+using SinkOpener = std::function<std::unique_ptr<PrinterSink>()>;
+
 // Reads a file from disk.
 DecodedText ReadInputFile(const std::u16string& path);
 
@@ -68,11 +74,11 @@ class GenerationPipeline {
 
   TextEncoding TemplateEncoding() const { return templateEncoding_; }
 
-  // Makes the printer file of one data file and hands its bytes to the sink, then commits
-  // the sink; nothing reaches the sink when the run is refused. Without a sink, the run
-  // only reports (nothing is refused or written). lastRun lets the template go before the
-  // printer file's bytes are handed on.
-  RunOutcome Run(const std::u16string& dataPath, PrinterSink* sink, bool lastRun = false);
+  // Makes the printer file of one data file, opens its sink, hands it the bytes and commits
+  // it; no sink is opened when the run is refused. Without an opener the run only reports:
+  // nothing is refused or written. lastRun lets the template go before the printer file's
+  // bytes are handed on.
+  RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink, bool lastRun = false);
 
  private:
   const SettingsSource& settings_;

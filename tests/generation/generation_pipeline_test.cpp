@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class SinkInMemory : public PrinterSink {
   std::string written;
   std::optional<std::string> committed;
   bool failCommit = false;
+  bool opened = false;
 };
 
 // Inputs by path, in memory; a missing path fails as a missing file does.
@@ -56,6 +58,15 @@ class InputsInMemory {
 
 class PipelineTest : public testing::Test {
  protected:
+  // Opens the sink in memory, noting that it was opened.
+  const SinkOpener* Into(SinkInMemory& target) {
+    openers_.push_back(std::make_unique<SinkOpener>([&target]() -> std::unique_ptr<PrinterSink> {
+      target.opened = true;
+      return std::make_unique<Forward>(target);
+    }));
+    return openers_.back().get();
+  }
+
   PipelineTest() {
     settings.Set(u"Program", u"DatoFormat", u"yyyy");
     settings.Set(u"Variabler", u"Firma", u"Tandrel AS");
@@ -66,12 +77,25 @@ class PipelineTest : public testing::Test {
   test::SettingsInMemory settings;
   InputsInMemory inputs;
   SinkInMemory sink;
+
+ private:
+  // The pipeline owns what it opens; this hands the bytes on to a sink the test keeps.
+  class Forward : public PrinterSink {
+   public:
+    explicit Forward(SinkInMemory& to) : to_(to) {}
+    void Write(std::string_view bytes) override { to_.Write(bytes); }
+    void Commit() override { to_.Commit(); }
+
+   private:
+    SinkInMemory& to_;
+  };
+  std::vector<std::unique_ptr<SinkOpener>> openers_;
 };
 
 TEST_F(PipelineTest, FillsFromEverySourceAndCommitsTheBytesWithTheirWarnings) {
   GenerationPipeline pipeline(settings, inputs.Reader());
   ASSERT_FALSE(pipeline.Prepare(u"mal"));
-  const RunOutcome outcome = pipeline.Run(u"ordre", &sink);
+  const RunOutcome outcome = pipeline.Run(u"ordre", Into(sink));
   ASSERT_FALSE(outcome.failure);
   const std::string year = Utf16ToUtf8(FormatDatePicture(Date(), u"yyyy"));
   EXPECT_EQ(sink.committed, "Ola/Tandrel AS//" + year);
@@ -85,8 +109,8 @@ TEST_F(PipelineTest, TheTemplateIsReadOnceForEveryDataFileOfABatch) {
   GenerationPipeline pipeline(settings, inputs.Reader());
   ASSERT_FALSE(pipeline.Prepare(u"mal"));
   SinkInMemory second;
-  EXPECT_FALSE(pipeline.Run(u"ordre", &sink).failure);
-  EXPECT_FALSE(pipeline.Run(u"ordre2", &second, true).failure);
+  EXPECT_FALSE(pipeline.Run(u"ordre", Into(sink)).failure);
+  EXPECT_FALSE(pipeline.Run(u"ordre2", Into(second), true).failure);
   const std::string year = Utf16ToUtf8(FormatDatePicture(Date(), u"yyyy"));
   EXPECT_EQ(sink.committed, "Ola/Tandrel AS//" + year);
   EXPECT_EQ(second.committed, "Kari/Tandrel AS//" + year);
@@ -104,11 +128,11 @@ TEST_F(PipelineTest, StrictRefusesBeforeAnythingReachesTheSink) {
     GenerationPipeline pipeline(strictSettings, inputs.Reader(), !fromSettings);
     ASSERT_FALSE(pipeline.Prepare(u"mal"));
     SinkInMemory refused;
-    const RunOutcome outcome = pipeline.Run(u"ordre", &refused);
+    const RunOutcome outcome = pipeline.Run(u"ordre", Into(refused));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->input, RunInput::kTemplate);
     EXPECT_THROW(outcome.failure->Rethrow(), EPlaceholdersWithoutValue);
-    EXPECT_EQ(refused.written, "");
+    EXPECT_FALSE(refused.opened);
     EXPECT_FALSE(refused.committed);
   }
 }
@@ -146,14 +170,14 @@ TEST_F(PipelineTest, FailuresNameTheInputTheyConcern) {
   GenerationPipeline pipeline(settings, inputs.Reader());
   ASSERT_FALSE(pipeline.Prepare(u"mal"));
   {
-    const RunOutcome outcome = pipeline.Run(u"borte", &sink);
+    const RunOutcome outcome = pipeline.Run(u"borte", Into(sink));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->input, RunInput::kData);
-    EXPECT_FALSE(sink.committed);
+    EXPECT_FALSE(sink.opened);
   }
   {
     sink.failCommit = true;
-    const RunOutcome outcome = pipeline.Run(u"ordre", &sink);
+    const RunOutcome outcome = pipeline.Run(u"ordre", Into(sink));
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->input, RunInput::kPrinter);
     EXPECT_THROW(outcome.failure->Rethrow(), EWriteError);
