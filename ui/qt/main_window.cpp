@@ -156,7 +156,7 @@ QWidget& MainWindow::CreateControl(const ControlDesign& design, QWidget& parent)
       // Enter on a focused button presses that button.
       button->setAutoDefault(true);
       if (design.role == ControlRole::Generate) {
-        generer_ = button.get();
+        generateButton_ = button.get();
       }
       control = std::move(button);
       break;
@@ -222,7 +222,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
       (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
   QWidget* focus = focusWidget();
   if (enter && plain && std::ranges::find(fields_, focus) != fields_.end()) {
-    generer_->click();
+    generateButton_->click();
     return;
   }
   // Escape and everything else: nothing (no button cancels the window).

@@ -76,7 +76,7 @@ class MainWindow final : public QWidget, public FormView {
   std::vector<std::unique_ptr<QWidget>> controls_;
   // The controls the handlers and keys work on, owned by controls_.
   std::array<QLineEdit*, 3> fields_{};
-  QPushButton* generer_ = nullptr;
+  QPushButton* generateButton_ = nullptr;
   QFileDialog openDialog_;
   QFileDialog saveDialog_;
   QString openFileName_;
