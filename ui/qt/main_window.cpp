@@ -80,6 +80,7 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
     if (design.role == ControlRole::BottomPanel) {
       bottomPanel = &control;
     }
+    // The design lists the tab stops in their tab order.
     if (design.tabOrder >= 0) {
       if (previousTabStop != nullptr) {
         setTabOrder(previousTabStop, &control);
