@@ -1,6 +1,6 @@
 #include "generation/generation_options.h"
 
-#include "platform/date_picture.h"
+#include "generation/date_picture.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
 

@@ -19,9 +19,7 @@ CalendarDate Date();
 // and day without leading zeros and the year in two digits, separated by "/".
 std::u16string DateToStr(const CalendarDate& date);
 
-}  // namespace tandrel
-
-namespace tandrel {
 // Month and day without leading zeros, the year in two digits, separated by "/".
 std::u16string FallbackShortDate(const CalendarDate& date);
+
 }  // namespace tandrel

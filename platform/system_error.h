@@ -9,9 +9,7 @@ namespace tandrel {
 // breaks and full stops at its end.
 std::u16string SysErrorMessage(unsigned long code);
 
-}  // namespace tandrel
-
-namespace tandrel {
 // A system message without its closing blanks, line breaks and full stops.
 std::u16string TrimSystemMessage(std::u16string message);
+
 }  // namespace tandrel

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tandrel {
 
@@ -12,12 +13,8 @@ std::u16string AnsiUpperCase(std::u16string_view text);
 // Whether two texts are equal, letter case aside.
 bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b);
 
-}  // namespace tandrel
-
-#include <vector>
-
-namespace tandrel {
 // The positions of the occurrences of pattern in text, letter case aside, found from left
 // to right without overlapping. Nothing for an empty pattern.
 std::vector<std::size_t> FindAllIgnoringCase(std::u16string_view text, std::u16string_view pattern);
+
 }  // namespace tandrel

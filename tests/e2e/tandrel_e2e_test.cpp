@@ -14,6 +14,7 @@
 
 #include "e2e/driver.h"
 #include "support/temp_dir.h"
+#include "ui/window_design.h"
 
 namespace tandrel::e2e {
 namespace {
@@ -468,6 +469,23 @@ TEST_F(Tandrel, ShowStateOfTheStartIsHonoured) {
   }
 }
 
+// The window class of each kind of control of the design.
+std::wstring ClassOfKind(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label:
+      return L"Static";
+    case ControlKind::Edit:
+      return L"Edit";
+    case ControlKind::SpeedButton:
+      return L"TandrelSpeedButton";
+    case ControlKind::Panel:
+      return L"TandrelPanel";
+    case ControlKind::Button:
+      return L"Button";
+  }
+  return {};
+}
+
 // The layout of the design at 96 dots per inch, scaled to the display's density (a
 // second CTest entry runs this test in a Wine prefix set to 144).
 TEST_F(Tandrel, WindowLayoutFollowsTheDensityOfTheDisplay) {
@@ -548,6 +566,36 @@ TEST_F(Tandrel, WindowLayoutFollowsTheDensityOfTheDisplay) {
       found = true;
     }
     EXPECT_TRUE(found) << "at " << dpi << " dpi the window holds:" << shown;
+  }
+
+  // Every control of the design table, built as the table says: exactly one control of its
+  // kind's class, on its parent, at its place, with its text and its tab stop.
+  const std::vector<HWND> panels = VisibleOfClass(main.window, L"TandrelPanel");
+  ASSERT_EQ(panels.size(), 1u) << "bottom panels";
+  for (const ControlDesign& design : WindowControls()) {
+    SCOPED_TRACE(std::string(design.name));
+    const std::wstring text(design.text.begin(), design.text.end());
+    const HWND parent = design.inBottomPanel ? panels.front() : main.window;
+    int matching = 0;
+    for (HWND control : controls) {
+      const RECT r = RectIn(control, parent);
+      const bool sized = design.kind != ControlKind::Label;
+      if (!IsWindowVisible(control) || GetParent(control) != parent ||
+          lstrcmpiW(ClassName(control).c_str(), ClassOfKind(design.kind).c_str()) != 0 ||
+          !matches(r.left, design.place.left) || !matches(r.top, design.place.top) ||
+          (sized && (!matches(r.right - r.left, design.place.width) ||
+                     !matches(r.bottom - r.top, design.place.height)))) {
+        continue;
+      }
+      ++matching;
+      // A field shows its path from the settings, not the design's text.
+      if (design.kind != ControlKind::Edit) {
+        EXPECT_EQ(Text(control), text);
+      }
+      const auto controlStyle = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+      EXPECT_EQ((controlStyle & WS_TABSTOP) != 0, design.tabOrder >= 0);
+    }
+    EXPECT_EQ(matching, 1) << "at " << dpi << " dpi the window holds:" << shown;
   }
   Click(main.avslutt);
   EXPECT_EQ(tandrel.WaitForExit(), DWORD{0});

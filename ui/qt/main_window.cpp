@@ -3,44 +3,33 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 namespace tandrel::qt {
 
 namespace {
 
-QString ToQString(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::u16string FromQString(const QString& text) {
   return text.toStdU16String();
 }
 
-// The design, at 96 dots per inch: the client area, the font and every control's place
-// (left, top, width, height) relative to its parent.
-constexpr int kClientWidth = 381;
-constexpr int kClientHeight = 163;
-constexpr int kFontPixels = 11;  // the design's 8-point font
-constexpr QRect kMalButton{352, 16, 23, 22};
-constexpr QRect kXmlButton{351, 48, 23, 22};
-constexpr QRect kPrinterButton{351, 80, 23, 22};
-constexpr QRect kMal{58, 16, 287, 21};
-constexpr QRect kXml{58, 48, 287, 21};
-constexpr QRect kPrinter{58, 80, 287, 21};
-constexpr int kBottomPanelHeight = 41;
-constexpr QRect kGenererBtn{8, 8, 75, 25};
-constexpr QRect kAvsluttBtn{299, 8, 75, 25};
-// The labels size themselves to their text; this is where their top-left corner lies.
-constexpr QPoint kLabel1{16, 24};
-constexpr QPoint kLabel2{16, 56};
-constexpr QPoint kLabel3{16, 88};
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect ToQRect(const DesignRect& place) {
+  return QRect(place.left, place.top, place.width, place.height);
+}
 
 // The first image, width pixels wide, of a button picture, with the colour of its lower-left
 // pixel transparent.
@@ -55,26 +44,28 @@ QIcon ButtonPicture(const QString& resource, int width) {
   return QIcon(picture);
 }
 
+QIcon ButtonPicture(ControlPicture picture) {
+  switch (picture) {
+    case ControlPicture::Browse:
+      return ButtonPicture(QStringLiteral(":/tandrel/browse.bmp"), PictureWidth(picture));
+    case ControlPicture::Ok:
+      return ButtonPicture(QStringLiteral(":/tandrel/tick.bmp"), PictureWidth(picture));
+    case ControlPicture::Close:
+      return ButtonPicture(QStringLiteral(":/tandrel/door.bmp"), PictureWidth(picture));
+    case ControlPicture::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::u16string executablePath, QString title)
     : title_(std::move(title)),
-      label1_(QStringLiteral("Mal:"), this),
-      label2_(QStringLiteral("Xml:"), this),
-      label3_(QStringLiteral("Printer:"), this),
-      malButton_(this),
-      xmlButton_(this),
-      printerButton_(this),
-      mal_(QStringLiteral("Mal"), this),
-      xml_(QStringLiteral("Xml"), this),
-      printer_(QStringLiteral("Printer"), this),
-      bottomPanel_(this),
-      generer_(QStringLiteral("Generer"), &bottomPanel_),
-      avslutt_(QStringLiteral("Avslutt"), &bottomPanel_),
       openDialog_(this),
       saveDialog_(this),
       form_(*this, std::move(executablePath)) {
-  setWindowTitle(QStringLiteral("Lage printerfil"));
+  setWindowTitle(ToQString(kWindowCaption));
   setWindowIcon(QIcon(QStringLiteral(":/tandrel/tandrel.png")));
   // A fixed size, as the design's single border: the window is not resized by dragging.
   setFixedSize(kClientWidth, kClientHeight);
@@ -82,58 +73,22 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
   font.setPixelSize(kFontPixels);
   setFont(font);
 
-  const std::pair<QLabel*, QPoint> labels[] = {
-      {&label1_, kLabel1}, {&label2_, kLabel2}, {&label3_, kLabel3}};
-  for (const auto& [label, place] : labels) {
-    label->setTextFormat(Qt::PlainText);
-    label->adjustSize();
-    label->move(place);
+  QWidget* bottomPanel = nullptr;
+  QWidget* previousTabStop = nullptr;
+  for (const ControlDesign& design : WindowControls()) {
+    QWidget& control = CreateControl(design, design.inBottomPanel ? *bottomPanel : *this);
+    if (design.role == ControlRole::BottomPanel) {
+      bottomPanel = &control;
+    }
+    // The design lists the tab stops in their tab order.
+    if (design.tabOrder >= 0) {
+      if (previousTabStop != nullptr) {
+        setTabOrder(previousTabStop, &control);
+      }
+      previousTabStop = &control;
+    }
+    Connect(design, control);
   }
-
-  const QIcon browse = ButtonPicture(QStringLiteral(":/tandrel/browse.bmp"), 16);
-  const std::pair<QToolButton*, QRect> browseButtons[] = {
-      {&malButton_, kMalButton}, {&xmlButton_, kXmlButton}, {&printerButton_, kPrinterButton}};
-  for (const auto& [button, place] : browseButtons) {
-    button->setGeometry(place);
-    button->setIcon(browse);
-    button->setIconSize(QSize(16, 16));
-    // Browsing is done with the mouse: the speed buttons take no focus.
-    button->setFocusPolicy(Qt::NoFocus);
-  }
-  malButton_.setObjectName(QStringLiteral("MalButton"));
-  xmlButton_.setObjectName(QStringLiteral("XmlButton"));
-  printerButton_.setObjectName(QStringLiteral("PrinterButton"));
-
-  const std::pair<QLineEdit*, QRect> fields[] = {
-      {&mal_, kMal}, {&xml_, kXml}, {&printer_, kPrinter}};
-  for (const auto& [field, place] : fields) {
-    field->setGeometry(place);
-  }
-  mal_.setObjectName(QStringLiteral("Mal"));
-  xml_.setObjectName(QStringLiteral("Xml"));
-  printer_.setObjectName(QStringLiteral("Printer"));
-
-  // The strip along the bottom edge, with a raised one-pixel bevel.
-  bottomPanel_.setObjectName(QStringLiteral("BottomPanel"));
-  bottomPanel_.setFrameStyle(QFrame::Panel | QFrame::Raised);
-  bottomPanel_.setLineWidth(1);
-  bottomPanel_.setGeometry(0, kClientHeight - kBottomPanelHeight, kClientWidth, kBottomPanelHeight);
-  generer_.setObjectName(QStringLiteral("GenererBtn"));
-  generer_.setGeometry(kGenererBtn);
-  generer_.setIcon(ButtonPicture(QStringLiteral(":/tandrel/tick.bmp"), 18));
-  avslutt_.setObjectName(QStringLiteral("AvsluttBtn"));
-  avslutt_.setGeometry(kAvsluttBtn);
-  avslutt_.setIcon(ButtonPicture(QStringLiteral(":/tandrel/door.bmp"), 18));
-  for (QPushButton* button : {&generer_, &avslutt_}) {
-    button->setIconSize(QSize(18, 18));
-    // Enter on a focused button presses that button.
-    button->setAutoDefault(true);
-  }
-
-  setTabOrder(&mal_, &xml_);
-  setTabOrder(&xml_, &printer_);
-  setTabOrder(&printer_, &generer_);
-  setTabOrder(&generer_, &avslutt_);
 
   // The dialogs check nothing: any name may be confirmed, an existing file is taken without
   // a question, and no extension is added. Qt's own dialogs, since the desktop's dialogs do
@@ -146,17 +101,108 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
   saveDialog_.setAcceptMode(QFileDialog::AcceptSave);
   saveDialog_.setFileMode(QFileDialog::AnyFile);
   saveDialog_.setOption(QFileDialog::DontConfirmOverwrite);
+}
 
-  QObject::connect(&malButton_, &QToolButton::clicked, this,
-                   [this] { Guard([this] { form_.MalButtonClick(); }); });
-  QObject::connect(&xmlButton_, &QToolButton::clicked, this,
-                   [this] { Guard([this] { form_.XmlButtonClick(); }); });
-  QObject::connect(&printerButton_, &QToolButton::clicked, this,
-                   [this] { Guard([this] { form_.PrinterButtonClick(); }); });
-  QObject::connect(&generer_, &QPushButton::clicked, this,
-                   [this] { Guard([this] { form_.GenererBtnClick(); }); });
-  // The same path as the close box: closing the main window ends the program.
-  QObject::connect(&avslutt_, &QPushButton::clicked, this, &QWidget::close);
+MainWindow::~MainWindow() {
+  // Children before their parents: a parent would delete its children with itself.
+  while (!controls_.empty()) {
+    controls_.pop_back();
+  }
+}
+
+QWidget& MainWindow::CreateControl(const ControlDesign& design, QWidget& parent) {
+  const QString text = ToQString(design.text);
+  std::unique_ptr<QWidget> control;
+  switch (design.kind) {
+    case ControlKind::Label: {
+      auto label = std::make_unique<QLabel>(text, &parent);
+      label->setTextFormat(Qt::PlainText);
+      // The label takes the size of its text in the window's font.
+      label->adjustSize();
+      label->move(design.place.left, design.place.top);
+      control = std::move(label);
+      break;
+    }
+    case ControlKind::Edit: {
+      auto edit = std::make_unique<QLineEdit>(text, &parent);
+      edit->setGeometry(ToQRect(design.place));
+      fields_[static_cast<std::size_t>(design.field)] = edit.get();
+      control = std::move(edit);
+      break;
+    }
+    case ControlKind::SpeedButton: {
+      auto button = std::make_unique<QToolButton>(&parent);
+      button->setGeometry(ToQRect(design.place));
+      button->setIcon(ButtonPicture(design.picture));
+      button->setIconSize(QSize(PictureWidth(design.picture), PictureWidth(design.picture)));
+      // Speed buttons are pressed with the mouse: they take no focus.
+      button->setFocusPolicy(Qt::NoFocus);
+      control = std::move(button);
+      break;
+    }
+    case ControlKind::Panel: {
+      // The strip along the bottom edge, as wide as the window, with a raised one-pixel bevel.
+      auto panel = std::make_unique<QFrame>(&parent);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setLineWidth(1);
+      panel->setGeometry(0, kClientHeight - design.place.height, kClientWidth, design.place.height);
+      control = std::move(panel);
+      break;
+    }
+    case ControlKind::Button: {
+      auto button = std::make_unique<QPushButton>(text, &parent);
+      button->setGeometry(ToQRect(design.place));
+      button->setIcon(ButtonPicture(design.picture));
+      button->setIconSize(QSize(PictureWidth(design.picture), PictureWidth(design.picture)));
+      // Enter on a focused button presses that button.
+      button->setAutoDefault(true);
+      if (design.role == ControlRole::Generate) {
+        generateButton_ = button.get();
+      }
+      control = std::move(button);
+      break;
+    }
+  }
+  control->setObjectName(
+      QString::fromLatin1(design.name.data(), static_cast<qsizetype>(design.name.size())));
+  controls_.push_back(std::move(control));
+  return *controls_.back();
+}
+
+void MainWindow::Connect(const ControlDesign& design, QWidget& control) {
+  auto* button = qobject_cast<QAbstractButton*>(&control);
+  if (button == nullptr) {
+    return;
+  }
+  switch (design.role) {
+    case ControlRole::Browse:
+      QObject::connect(button, &QAbstractButton::clicked, this, [this, field = design.field] {
+        Guard([this, field] {
+          switch (field) {
+            case PathField::Mal:
+              form_.MalButtonClick();
+              break;
+            case PathField::Xml:
+              form_.XmlButtonClick();
+              break;
+            case PathField::Printer:
+              form_.PrinterButtonClick();
+              break;
+          }
+        });
+      });
+      break;
+    case ControlRole::Generate:
+      QObject::connect(button, &QAbstractButton::clicked, this,
+                       [this] { Guard([this] { form_.GenererBtnClick(); }); });
+      break;
+    case ControlRole::Close:
+      // The same path as the close box: closing the main window ends the program.
+      QObject::connect(button, &QAbstractButton::clicked, this, &QWidget::close);
+      break;
+    default:
+      break;
+  }
 }
 
 void MainWindow::ShowCentred() {
@@ -166,8 +212,9 @@ void MainWindow::ShowCentred() {
     move(place.topLeft());
   }
   show();
-  mal_.setFocus(Qt::ActiveWindowFocusReason);
-  mal_.selectAll();
+  QLineEdit& first = Field(PathField::Mal);
+  first.setFocus(Qt::ActiveWindowFocusReason);
+  first.selectAll();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -175,28 +222,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   const bool plain =
       (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
   QWidget* focus = focusWidget();
-  if (enter && plain && (focus == &mal_ || focus == &xml_ || focus == &printer_)) {
-    generer_.click();
+  if (enter && plain && std::ranges::find(fields_, focus) != fields_.end()) {
+    generateButton_->click();
     return;
   }
   // Escape and everything else: nothing (no button cancels the window).
   event->ignore();
 }
 
-QLineEdit& MainWindow::Field(PathField field) noexcept {
-  switch (field) {
-    case PathField::Xml:
-      return xml_;
-    case PathField::Printer:
-      return printer_;
-    case PathField::Mal:
-      break;
-  }
-  return mal_;
-}
-
-const QLineEdit& MainWindow::Field(PathField field) const noexcept {
-  return const_cast<MainWindow*>(this)->Field(field);
+QLineEdit& MainWindow::Field(PathField field) const noexcept {
+  return *fields_[static_cast<std::size_t>(field)];
 }
 
 std::u16string MainWindow::FieldText(PathField field) const {

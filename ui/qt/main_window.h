@@ -1,22 +1,24 @@
-// The Linux main window "Lage printerfil" in Qt Widgets: the controls of the 96-dpi design at
-// their places (Qt scales them by the screen's device pixel ratio), and their events turned
-// into calls of the handlers of TTandrelForm, each under the error display.
+// The Linux main window "Lage printerfil" in Qt Widgets: the controls of the 96-dpi design
+// (ui/window_design.h) at their places (Qt scales them by the screen's device pixel ratio),
+// and their events turned into calls of the handlers of TTandrelForm, each under the error
+// display.
 #pragma once
 
 #include <QFileDialog>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
-#include <QToolButton>
 #include <QWidget>
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/form_view.h"
 #include "ui/handler_guard.h"
 #include "ui/tandrel_form.h"
+#include "ui/window_design.h"
 
 namespace tandrel::qt {
 
@@ -25,6 +27,9 @@ class MainWindow final : public QWidget, public FormView {
   // executablePath: the running program, beside which the settings file and "Data" are
   // found. title: the caption of the message and error boxes.
   MainWindow(std::u16string executablePath, QString title);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   TTandrelForm& Form() noexcept { return form_; }
 
@@ -56,26 +61,22 @@ class MainWindow final : public QWidget, public FormView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QLineEdit& Field(PathField field) noexcept;
-  const QLineEdit& Field(PathField field) const noexcept;
+  // Builds the control of the design, with the window or the bottom panel as its parent.
+  QWidget& CreateControl(const ControlDesign& design, QWidget& parent);
+  // Hands the control's clicks to its handler.
+  void Connect(const ControlDesign& design, QWidget& control);
+  QLineEdit& Field(PathField field) const noexcept;
   // Shows the dialog in initialDir; fileName is the last name confirmed in it.
   std::optional<std::u16string> Execute(QFileDialog& dialog, QString& fileName,
                                         const std::u16string& initialDir);
 
   QString title_;
-  // The controls in the design's order of creation; the window is their parent.
-  QLabel label1_;
-  QLabel label2_;
-  QLabel label3_;
-  QToolButton malButton_;
-  QToolButton xmlButton_;
-  QToolButton printerButton_;
-  QLineEdit mal_;
-  QLineEdit xml_;
-  QLineEdit printer_;
-  QFrame bottomPanel_;
-  QPushButton generer_;
-  QPushButton avslutt_;
+  // The controls in the design's order of creation, parents before their children; they go
+  // in the opposite order.
+  std::vector<std::unique_ptr<QWidget>> controls_;
+  // The controls the handlers and keys work on, owned by controls_.
+  std::array<QLineEdit*, 3> fields_{};
+  QPushButton* generateButton_ = nullptr;
   QFileDialog openDialog_;
   QFileDialog saveDialog_;
   QString openFileName_;

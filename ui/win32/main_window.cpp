@@ -7,31 +7,21 @@
 #include "ui/win32/application.h"
 #include "ui/win32/message_dialog.h"
 #include "ui/win32/screen_cursor.h"
+#include "ui/window_design.h"
 
 namespace tandrel::win32 {
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TTandrelForm";
-constexpr wchar_t kCaption[] = L"Lage printerfil";
 constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 
-// The client area and the font of the design, at 96 dots per inch.
-constexpr int kClientWidth = 381;
-constexpr int kClientHeight = 163;
-constexpr int kFontHeight = -11;  // Tahoma 8 pt
-
+// The control ids: for the controls that serve a path field, the first id plus the field.
 enum ControlId : int {
-  kLabel1 = 10,
-  kLabel2,
-  kLabel3,
-  kMalButton = 20,
-  kXmlButton,
-  kPrinterButton,
-  kMal = 30,
-  kXml,
-  kPrinter,
+  kFirstLabel = 10,
+  kFirstBrowseButton = 20,
+  kFirstField = 30,
   kBottomPanel = 40,
   // "Generer" is the window's OK button.
   kGenererBtn = IDOK,
@@ -39,53 +29,75 @@ enum ControlId : int {
   kAvsluttBtn = 50,
 };
 
-// One control of the design: where it sits (at 96 dpi, relative to its parent), what it
-// is and what it says. In creation order, which is also the drawing and tab order.
-struct ControlDesign {
-  int id;
-  const wchar_t* windowClass;
-  const wchar_t* text;
-  DWORD style;
-  DWORD exStyle;
-  bool inBottomPanel;
-  int left, top, width, height;
-  // Labels take the size of their text in the window's font.
-  bool autoSize = false;
-};
-
-constexpr DWORD kLabelStyle = SS_LEFT | SS_NOPREFIX;
-constexpr DWORD kEditStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
-
-constexpr ControlDesign kDesign[] = {
-    {kLabel1, L"STATIC", L"Mal:", kLabelStyle, 0, false, 16, 24, 20, 13, true},
-    {kLabel2, L"STATIC", L"Xml:", kLabelStyle, 0, false, 16, 56, 20, 13, true},
-    {kLabel3, L"STATIC", L"Printer:", kLabelStyle, 0, false, 16, 88, 36, 13, true},
-    {kMalButton, kSpeedButtonClass, L"", 0, 0, false, 352, 16, 23, 22},
-    {kXmlButton, kSpeedButtonClass, L"", 0, 0, false, 351, 48, 23, 22},
-    {kPrinterButton, kSpeedButtonClass, L"", 0, 0, false, 351, 80, 23, 22},
-    {kMal, L"EDIT", L"Mal", kEditStyle, WS_EX_CLIENTEDGE, false, 58, 16, 287, 21},
-    {kXml, L"EDIT", L"Xml", kEditStyle, WS_EX_CLIENTEDGE, false, 58, 48, 287, 21},
-    {kPrinter, L"EDIT", L"Printer", kEditStyle, WS_EX_CLIENTEDGE, false, 58, 80, 287, 21},
-    {kBottomPanel, kPanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, false, 0, 122, 381, 41},
-    {kGenererBtn, L"BUTTON", L"Generer", WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, 0, true, 8, 8,
-     75, 25},
-    {kAvsluttBtn, L"BUTTON", L"Avslutt", WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, true, 299, 8,
-     75, 25},
-};
-
-constexpr const ControlDesign& DesignOf(int id) {
-  for (const ControlDesign& design : kDesign) {
-    if (design.id == id) {
-      return design;
-    }
+int IdOf(const ControlDesign& design) {
+  const int field = static_cast<int>(design.field);
+  switch (design.role) {
+    case ControlRole::FieldLabel:
+      return kFirstLabel + field;
+    case ControlRole::Browse:
+      return kFirstBrowseButton + field;
+    case ControlRole::Field:
+      return kFirstField + field;
+    case ControlRole::BottomPanel:
+      return kBottomPanel;
+    case ControlRole::Generate:
+      return kGenererBtn;
+    case ControlRole::Close:
+      return kAvsluttBtn;
   }
-  return kDesign[0];
+  return 0;
 }
 
-// The pictures: the browse picture is one 16-pixel image, the two button pictures hold a
-// normal and a disabled image of 18 pixels side by side, of which only the first is used.
-constexpr int kBrowsePictureWidth = 16;
-constexpr int kButtonPictureWidth = 18;
+// The control of the design with that id, or nullptr.
+const ControlDesign* DesignWithId(int id) {
+  for (const ControlDesign& design : WindowControls()) {
+    if (IdOf(design) == id) {
+      return &design;
+    }
+  }
+  return nullptr;
+}
+
+// The window class, style and extended style of each kind of control.
+struct KindClass {
+  const wchar_t* windowClass;
+  DWORD style;
+  DWORD exStyle;
+};
+
+KindClass ClassOf(const ControlDesign& design) {
+  switch (design.kind) {
+    case ControlKind::Label:
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::Edit:
+      return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::SpeedButton:
+      return {kSpeedButtonClass, 0, 0};
+    case ControlKind::Panel:
+      return {kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+    case ControlKind::Button: {
+      const DWORD push = design.role == ControlRole::Generate ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      return {L"BUTTON", push | BS_NOTIFY, 0};
+    }
+  }
+  return {L"STATIC", 0, 0};
+}
+
+// The bitmap resource of each picture.
+const wchar_t* ResourceOf(ControlPicture picture) {
+  switch (picture) {
+    case ControlPicture::Browse:
+      return L"BROWSE";
+    case ControlPicture::Ok:
+      return L"BBOK";
+    case ControlPicture::Close:
+      return L"BBCLOSE";
+    case ControlPicture::None:
+      break;
+  }
+  return nullptr;
+}
+
 // Room between the button's left edge and its picture, at 96 dpi.
 constexpr int kButtonPictureMargin = 4;
 
@@ -134,8 +146,8 @@ MainWindow::MainWindow(TApplication& application, HINSTANCE instance, bool appWi
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   ::GetMonitorInfoW(::MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  if (!Create(appWindow ? WS_EX_APPWINDOW : 0, kWindowClass, kCaption, kWindowStyle,
-              monitor.rcWork.left, monitor.rcWork.top, 0, 0, nullptr, 0, instance)) {
+  if (!Create(appWindow ? WS_EX_APPWINDOW : 0, kWindowClass, ToWide(kWindowCaption).c_str(),
+              kWindowStyle, monitor.rcWork.left, monitor.rcWork.top, 0, 0, nullptr, 0, instance)) {
     throw Exception(u"Error creating window");
   }
   CreateControls();
@@ -147,75 +159,74 @@ MainWindow::~MainWindow() {
   DestroyDetached();
 }
 
-Window* MainWindow::OwnControl(int id) noexcept {
-  switch (id) {
-    case kBottomPanel:
+Window* MainWindow::OwnControl(const ControlDesign& design) noexcept {
+  switch (design.kind) {
+    case ControlKind::Panel:
       return &bottomPanel_;
-    case kMalButton:
-      return &malButton_;
-    case kXmlButton:
-      return &xmlButton_;
-    case kPrinterButton:
-      return &printerButton_;
+    case ControlKind::SpeedButton:
+      return &browseButtons_[static_cast<std::size_t>(design.field)];
     default:
       return nullptr;
   }
 }
 
 void MainWindow::CreateControls() {
-  for (const ControlDesign& design : kDesign) {
-    HWND parent = design.inBottomPanel ? Control(kBottomPanel) : Handle();
-    const DWORD style = WS_CHILD | WS_VISIBLE | design.style;
-    if (Window* own = OwnControl(design.id)) {
-      own->Create(design.exStyle, design.windowClass, design.text, style, design.left, design.top,
-                  design.width, design.height, parent, design.id, instance_);
+  for (const ControlDesign& design : WindowControls()) {
+    HWND parent = design.inBottomPanel ? Control(ControlRole::BottomPanel) : Handle();
+    const KindClass kind = ClassOf(design);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | (design.tabOrder >= 0 ? WS_TABSTOP : 0) | kind.style;
+    const std::wstring text = ToWide(design.text);
+    const DesignRect& place = design.place;
+    const int id = IdOf(design);
+    if (Window* own = OwnControl(design)) {
+      own->Create(kind.exStyle, kind.windowClass, text.c_str(), style, place.left, place.top,
+                  place.width, place.height, parent, id, instance_);
     } else {
-      ::CreateWindowExW(design.exStyle, design.windowClass, design.text, style, design.left,
-                        design.top, design.width, design.height, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance_,
-                        nullptr);
+      ::CreateWindowExW(kind.exStyle, kind.windowClass, text.c_str(), style, place.left, place.top,
+                        place.width, place.height, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     }
   }
   // No length limit in the fields.
-  for (int id : {kMal, kXml, kPrinter}) {
-    ::SendMessageW(Control(id), EM_SETLIMITTEXT, 0, 0);
+  for (PathField field : {PathField::Mal, PathField::Xml, PathField::Printer}) {
+    ::SendMessageW(Field(field), EM_SETLIMITTEXT, 0, 0);
   }
-  focusOnActivate_ = Control(kMal);
+  focusOnActivate_ = Field(PathField::Mal);
 }
 
-HWND MainWindow::Control(int id) const noexcept {
-  HWND parent = DesignOf(id).inBottomPanel ? ::GetDlgItem(Handle(), kBottomPanel) : Handle();
-  return ::GetDlgItem(parent, id);
+HWND MainWindow::Control(const ControlDesign& design) const noexcept {
+  HWND parent = design.inBottomPanel ? ::GetDlgItem(Handle(), kBottomPanel) : Handle();
+  return ::GetDlgItem(parent, IdOf(design));
+}
+
+HWND MainWindow::Control(ControlRole role) const noexcept {
+  return Control(ControlWith(role));
 }
 
 HWND MainWindow::Field(PathField field) const noexcept {
-  switch (field) {
-    case PathField::Mal:
-      return Control(kMal);
-    case PathField::Xml:
-      return Control(kXml);
-    case PathField::Printer:
-      return Control(kPrinter);
-  }
-  return nullptr;
+  return Control(ControlWith(ControlRole::Field, field));
 }
 
 void MainWindow::ApplyDpi(UINT dpi) {
   dpi_ = dpi;
-  UniqueFont font(::CreateFontW(Scale(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  UniqueFont font(::CreateFontW(Scale(-kFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
-  for (const ControlDesign& design : kDesign) {
-    HWND control = Control(design.id);
+                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                ToWide(kFontName).c_str()));
+  for (const ControlDesign& design : WindowControls()) {
+    HWND control = Control(design);
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-    if (design.id == kBottomPanel) {
+    if (design.role == ControlRole::BottomPanel) {
       continue;
     }
-    SIZE size{Scale(design.width, dpi), Scale(design.height, dpi)};
-    if (design.autoSize) {
-      size = TextExtent(control, font.get(), design.text);
+    const DesignRect& place = design.place;
+    SIZE size{Scale(place.width, dpi), Scale(place.height, dpi)};
+    if (design.kind == ControlKind::Label) {
+      // Labels take the size of their text in the window's font.
+      size = TextExtent(control, font.get(), ToWide(design.text).c_str());
     }
-    ::SetWindowPos(control, nullptr, Scale(design.left, dpi), Scale(design.top, dpi), size.cx,
+    ::SetWindowPos(control, nullptr, Scale(place.left, dpi), Scale(place.top, dpi), size.cx,
                    size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   PlaceBottomPanel();
@@ -223,25 +234,25 @@ void MainWindow::ApplyDpi(UINT dpi) {
   font_ = std::move(font);
 
   // The pictures, drawn at the new density; the old ones go once nothing shows them.
-  UniqueImageList browse = LoadButtonPicture(instance_, L"BROWSE", kBrowsePictureWidth, dpi);
-  for (SpeedButton* button : {&malButton_, &xmlButton_, &printerButton_}) {
-    button->SetPicture(browse.get());
+  Pictures pictures;
+  for (ControlPicture picture :
+       {ControlPicture::Browse, ControlPicture::Ok, ControlPicture::Close}) {
+    pictures[static_cast<std::size_t>(picture)] =
+        LoadButtonPicture(instance_, ResourceOf(picture), PictureWidth(picture), dpi);
   }
-  browsePicture_ = std::move(browse);
-
-  UniqueImageList ok = LoadButtonPicture(instance_, L"BBOK", kButtonPictureWidth, dpi);
-  UniqueImageList close = LoadButtonPicture(instance_, L"BBCLOSE", kButtonPictureWidth, dpi);
-  const std::pair<int, HIMAGELIST> buttonPictures[] = {{kGenererBtn, ok.get()},
-                                                       {kAvsluttBtn, close.get()}};
-  for (const auto& [id, picture] : buttonPictures) {
-    BUTTON_IMAGELIST image{};
-    image.himl = picture;
-    image.margin.left = Scale(kButtonPictureMargin, dpi);
-    image.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
-    ::SendMessageW(Control(id), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&image));
+  for (const ControlDesign& design : WindowControls()) {
+    HIMAGELIST picture = pictures[static_cast<std::size_t>(design.picture)].get();
+    if (design.kind == ControlKind::SpeedButton) {
+      browseButtons_[static_cast<std::size_t>(design.field)].SetPicture(picture);
+    } else if (design.kind == ControlKind::Button) {
+      BUTTON_IMAGELIST image{};
+      image.himl = picture;
+      image.margin.left = Scale(kButtonPictureMargin, dpi);
+      image.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+      ::SendMessageW(Control(design), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&image));
+    }
   }
-  okPicture_ = std::move(ok);
-  closePicture_ = std::move(close);
+  pictures_ = std::move(pictures);
 
   ::InvalidateRect(Handle(), nullptr, TRUE);
 }
@@ -249,10 +260,9 @@ void MainWindow::ApplyDpi(UINT dpi) {
 void MainWindow::PlaceBottomPanel() {
   RECT client{};
   ::GetClientRect(Handle(), &client);
-  const ControlDesign& panel = DesignOf(kBottomPanel);
-  const int height = Scale(panel.height, dpi_);
-  ::SetWindowPos(Control(kBottomPanel), nullptr, 0, client.bottom - height, client.right, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  const int height = Scale(ControlWith(ControlRole::BottomPanel).place.height, dpi_);
+  ::SetWindowPos(Control(ControlRole::BottomPanel), nullptr, 0, client.bottom - height,
+                 client.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SIZE MainWindow::WindowSizeFor(UINT dpi) const {
@@ -282,7 +292,7 @@ void MainWindow::Show(int showState) {
   }
 
   // The first field gets the focus with its whole text selected.
-  focusOnActivate_ = Control(kMal);
+  focusOnActivate_ = Field(PathField::Mal);
   ::SendMessageW(focusOnActivate_, EM_SETSEL, 0, -1);
 
   switch (showState) {
@@ -383,23 +393,28 @@ void MainWindow::OnCommand(WORD id, WORD code) {
     ShowDefaultButton(id == kAvsluttBtn ? kAvsluttBtn : kGenererBtn);
     return;
   }
-  if (code != BN_CLICKED) {
+  const ControlDesign* design = DesignWithId(id);
+  if (code != BN_CLICKED || design == nullptr) {
     return;
   }
-  switch (id) {
-    case kMalButton:
-      form_.MalButtonClick();
+  switch (design->role) {
+    case ControlRole::Browse:
+      switch (design->field) {
+        case PathField::Mal:
+          form_.MalButtonClick();
+          break;
+        case PathField::Xml:
+          form_.XmlButtonClick();
+          break;
+        case PathField::Printer:
+          form_.PrinterButtonClick();
+          break;
+      }
       break;
-    case kXmlButton:
-      form_.XmlButtonClick();
-      break;
-    case kPrinterButton:
-      form_.PrinterButtonClick();
-      break;
-    case kGenererBtn:
+    case ControlRole::Generate:
       form_.GenererBtnClick();
       break;
-    case kAvsluttBtn:
+    case ControlRole::Close:
       // The same path as the close box and Alt+F4.
       ::SendMessageW(Handle(), WM_CLOSE, 0, 0);
       break;
@@ -410,8 +425,9 @@ void MainWindow::OnCommand(WORD id, WORD code) {
 
 void MainWindow::ShowDefaultButton(int id) {
   defaultButton_ = id;
-  for (int button : {kGenererBtn, kAvsluttBtn}) {
-    ::SendMessageW(Control(button), BM_SETSTYLE,
+  for (const ControlRole role : {ControlRole::Generate, ControlRole::Close}) {
+    const int button = IdOf(ControlWith(role));
+    ::SendMessageW(Control(role), BM_SETSTYLE,
                    static_cast<WPARAM>(button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY,
                    TRUE);
   }

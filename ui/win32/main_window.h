@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 
 #include "ui/form_view.h"
@@ -12,6 +13,7 @@
 #include "ui/win32/file_dialog.h"
 #include "ui/win32/win32_support.h"
 #include "ui/win32/window.h"
+#include "ui/window_design.h"
 
 namespace tandrel::win32 {
 
@@ -55,12 +57,14 @@ class MainWindow final : public Window, public FormView {
 
   void CreateControls();
   // The object of a control of our own kinds, or nullptr for a standard control.
-  Window* OwnControl(int id) noexcept;
+  Window* OwnControl(const ControlDesign& design) noexcept;
   // Font, pictures and the place of every control for the density dpi.
   void ApplyDpi(UINT dpi);
   // The panel along the bottom edge, as wide as the client area.
   void PlaceBottomPanel();
-  HWND Control(int id) const noexcept;
+  HWND Control(const ControlDesign& design) const noexcept;
+  // The one control of that role; not for the roles that serve a field.
+  HWND Control(ControlRole role) const noexcept;
   HWND Field(PathField field) const noexcept;
   // The outer size of the window for the client area of the design at dpi.
   SIZE WindowSizeFor(UINT dpi) const;
@@ -73,13 +77,12 @@ class MainWindow final : public Window, public FormView {
   RegisteredClass windowClass_;
   ControlClasses controlClasses_;
   Panel bottomPanel_;
-  SpeedButton malButton_;
-  SpeedButton xmlButton_;
-  SpeedButton printerButton_;
+  // One for each path field, in the order of PathField.
+  std::array<SpeedButton, 3> browseButtons_;
   UniqueFont font_;
-  UniqueImageList browsePicture_;
-  UniqueImageList okPicture_;
-  UniqueImageList closePicture_;
+  // The button pictures at the window's density, by ControlPicture (None stays empty).
+  using Pictures = std::array<UniqueImageList, 4>;
+  Pictures pictures_;
   FileDialog openDialog_{FileDialogKind::Open};
   FileDialog saveDialog_{FileDialogKind::Save};
   TTandrelForm form_;

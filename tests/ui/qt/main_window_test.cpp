@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 
 #include "ui/qt/application.h"
 #include "ui/qt/main_window.h"
+#include "ui/window_design.h"
 
 namespace tandrel::qt {
 namespace {
@@ -186,6 +189,80 @@ class MainWindowTest : public QObject {
   void cleanup() {
     window_.reset();
     dir_.reset();
+  }
+
+  // Every control of the design, built as the design says: its kind, parent, text, place,
+  // picture and tab stop; and the window's caption, size and font.
+  void theWindowIsBuiltAsTheDesignSays() {
+    MainWindow window(Exe().toStdU16String(), kTitle);
+    QCOMPARE(
+        window.windowTitle(),
+        QString::fromUtf16(kWindowCaption.data(), static_cast<qsizetype>(kWindowCaption.size())));
+    QCOMPARE(window.minimumSize(), QSize(kClientWidth, kClientHeight));
+    QCOMPARE(window.maximumSize(), QSize(kClientWidth, kClientHeight));
+    QCOMPARE(window.font().pixelSize(), kFontPixels);
+
+    auto* panel = window.findChild<QFrame*>(QStringLiteral("BottomPanel"));
+    QVERIFY(panel != nullptr);
+    QList<QWidget*> tabStops;
+    for (const ControlDesign& design : WindowControls()) {
+      const QString name =
+          QString::fromLatin1(design.name.data(), static_cast<qsizetype>(design.name.size()));
+      const QString text =
+          QString::fromUtf16(design.text.data(), static_cast<qsizetype>(design.text.size()));
+      const QByteArray trace = name.toUtf8();
+      auto* control = window.findChild<QWidget*>(name);
+      QVERIFY2(control != nullptr, trace.constData());
+      QCOMPARE(control->parentWidget(),
+               design.inBottomPanel ? static_cast<QWidget*>(panel) : &window);
+      const QRect place(design.place.left, design.place.top, design.place.width,
+                        design.place.height);
+      switch (design.kind) {
+        case ControlKind::Label: {
+          auto* label = qobject_cast<QLabel*>(control);
+          QVERIFY2(label != nullptr, trace.constData());
+          QCOMPARE(label->text(), text);
+          QCOMPARE(label->geometry(), QRect(place.topLeft(), label->sizeHint()));
+          break;
+        }
+        case ControlKind::Edit: {
+          auto* edit = qobject_cast<QLineEdit*>(control);
+          QVERIFY2(edit != nullptr, trace.constData());
+          QCOMPARE(edit->text(), text);
+          QCOMPARE(edit->geometry(), place);
+          break;
+        }
+        case ControlKind::SpeedButton:
+        case ControlKind::Button: {
+          auto* button = qobject_cast<QAbstractButton*>(control);
+          QVERIFY2(button != nullptr, trace.constData());
+          QCOMPARE(button->text(), text);
+          QCOMPARE(button->geometry(), place);
+          QVERIFY2(!button->icon().isNull(), trace.constData());
+          const int picture = PictureWidth(design.picture);
+          QCOMPARE(button->iconSize(), QSize(picture, picture));
+          break;
+        }
+        case ControlKind::Panel:
+          QCOMPARE(control, static_cast<QWidget*>(panel));
+          QCOMPARE(control->geometry(), place);
+          break;
+      }
+      QCOMPARE((control->focusPolicy() & Qt::TabFocus) != 0, design.tabOrder >= 0);
+      if (design.tabOrder >= 0) {
+        tabStops.resize(std::max(tabStops.size(), qsizetype{design.tabOrder} + 1));
+        tabStops[design.tabOrder] = control;
+      }
+    }
+    // Tab leads from each tab stop to the next in the design's order, and from the last back
+    // to the first.
+    for (qsizetype i = 0; i < tabStops.size(); ++i) {
+      QWidget* next = tabStops[i]->nextInFocusChain();
+      while ((next->focusPolicy() & Qt::TabFocus) == 0) {
+        next = next->nextInFocusChain();
+      }
+      QCOMPARE(next, tabStops[(i + 1) % tabStops.size()]);
+    }
   }
 
   void fieldsAreFilledFromTheSettingsFileAndTheFirstIsSelected() {

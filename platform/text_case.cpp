@@ -1,11 +1,36 @@
+#include "platform/text_case.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
-
-#include "platform/text_case.h"
+#endif
 
 namespace tandrel {
+
+#ifdef _WIN32
+
+std::u16string AnsiUpperCase(std::u16string_view text) {
+  std::u16string upper(text);
+  // Surrogates stay as they are: map only the runs of units between them.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= upper.size(); ++i) {
+    const bool surrogate = i < upper.size() && upper[i] >= 0xD800 && upper[i] <= 0xDFFF;
+    if (i == upper.size() || surrogate) {
+      if (i > start) {
+        CharUpperBuffW(reinterpret_cast<wchar_t*>(upper.data() + start),
+                       static_cast<DWORD>(i - start));
+      }
+      start = i + 1;
+    }
+  }
+  return upper;
+}
+
+#else
 
 namespace {
 
@@ -48,6 +73,27 @@ std::u16string AnsiUpperCase(std::u16string_view text) {
     }
   }
   return upper;
+}
+
+#endif
+
+bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
+std::vector<std::size_t> FindAllIgnoringCase(std::u16string_view text,
+                                             std::u16string_view pattern) {
+  std::vector<std::size_t> found;
+  if (pattern.empty() || pattern.size() > text.size()) {
+    return found;
+  }
+  const std::u16string upperText = AnsiUpperCase(text);
+  const std::u16string upperPattern = AnsiUpperCase(pattern);
+  for (std::size_t at = upperText.find(upperPattern); at != std::u16string::npos;
+       at = upperText.find(upperPattern, at + upperPattern.size())) {
+    found.push_back(at);
+  }
+  return found;
 }
 
 }  // namespace tandrel

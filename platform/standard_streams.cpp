@@ -1,13 +1,24 @@
+#include "platform/standard_streams.h"
+
+#ifdef _WIN32
 #include <windows.h>
 
 #include <algorithm>
+#else
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix_file.h"
+#endif
 
 #include "platform/exceptions.h"
-#include "platform/standard_streams.h"
 #include "platform/system_error.h"
 #include "platform/text_file_internal.h"
 
 namespace tandrel {
+
+#ifdef _WIN32
 
 // ReadFile and WriteFile on the standard handles move bytes as they are: no text-mode
 // translation of line breaks happens at this level.
@@ -50,5 +61,26 @@ void WriteStandardOutput(const std::string& bytes) {
     done += put;
   }
 }
+
+#else
+
+std::string ReadStandardInput() {
+  std::string bytes;
+  if (!ReadToEnd(STDIN_FILENO, bytes, kMaxFileBytes)) {
+    throw EInOutError(SysErrorMessage(static_cast<unsigned long>(errno)));
+  }
+  if (bytes.size() > kMaxFileBytes) {
+    ThrowStandardInputTooLarge();
+  }
+  return bytes;
+}
+
+void WriteStandardOutput(const std::string& bytes) {
+  if (!WriteAll(STDOUT_FILENO, bytes)) {
+    throw EWriteError(u"Stream write error");
+  }
+}
+
+#endif
 
 }  // namespace tandrel

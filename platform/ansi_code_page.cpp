@@ -1,12 +1,18 @@
+#include "platform/ansi_code_page.h"
+
+#ifdef _WIN32
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
-
-#include "platform/ansi_code_page.h"
+#else
+#include "platform/unicode.h"
+#endif
 
 namespace tandrel {
 
 std::u16string DecodeAnsi(std::string_view bytes) {
+#ifdef _WIN32
   std::u16string text;
   std::size_t done = 0;
   // MultiByteToWideChar takes int lengths: convert in pieces that fit.
@@ -20,6 +26,10 @@ std::u16string DecodeAnsi(std::string_view bytes) {
     done += static_cast<std::size_t>(piece);
   }
   return text;
+#else
+  // Linux has no ANSI code page; Windows-1252 stands for it.
+  return DecodeWindows1252(bytes);
+#endif
 }
 
 }  // namespace tandrel

@@ -1,4 +1,4 @@
-#include "platform/date_picture.h"
+#include "generation/date_picture.h"
 
 #include <array>
 #include <string>

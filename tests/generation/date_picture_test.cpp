@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/date_picture.h"
+#include "generation/date_picture.h"
 #include "platform/exceptions.h"
 
 namespace tandrel {

@@ -1,5 +1,5 @@
-// Dates formatted by a picture in the Windows short-date notation, the same on every
-// platform.
+// The date picture of the setting "DatoFormat": a date formatted by a picture in the Windows
+// short-date notation, with Norwegian day and month names, the same on every platform.
 #pragma once
 
 #include <string>

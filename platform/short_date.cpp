@@ -1,22 +1,61 @@
+#include "platform/short_date.h"
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <memory>
-#include <string>
 
-#include "platform/short_date.h"
 #include "platform/unicode.h"
+#include "platform/unique_resource.h"
+#endif
 
 namespace tandrel {
 
+std::u16string FallbackShortDate(const CalendarDate& date) {
+  const auto text = std::to_string(date.month) + "/" + std::to_string(date.day) + "/" +
+                    std::to_string(100 + date.year % 100).substr(1);
+  return std::u16string(text.begin(), text.end());
+}
+
+#ifdef _WIN32
+
+CalendarDate Date() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay};
+}
+
+std::u16string DateToStr(const CalendarDate& date) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(date.year);
+  st.wMonth = static_cast<WORD>(date.month);
+  st.wDay = static_cast<WORD>(date.day);
+  // The user's short date format, asked for anew each time so that a change of the
+  // regional settings applies at once.
+  wchar_t buffer[128];
+  const int length =
+      GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, 128, nullptr);
+  if (length <= 1) {
+    return FallbackShortDate(date);
+  }
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer),
+                        static_cast<std::size_t>(length - 1));
+}
+
+#else
+
 namespace {
 
-struct LocaleDeleter {
-  void operator()(locale_t loc) const { freelocale(loc); }
-};
-using LocaleHandle = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleDeleter>;
+void FreeLocale(locale_t locale) noexcept {
+  freelocale(locale);
+}
+using UniqueLocale = UniqueResource<locale_t, FreeLocale>;
 
 // The locale the user chose for dates: LC_ALL, else LC_TIME, else LANG.
 std::string UserTimeLocaleName() {
@@ -47,7 +86,7 @@ std::u16string DateToStr(const CalendarDate& date) {
   if (IsNeutralLocale(name)) {
     return FallbackShortDate(date);
   }
-  const LocaleHandle locale(newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(0)));
+  const UniqueLocale locale(newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(0)));
   if (!locale) {
     return FallbackShortDate(date);
   }
@@ -66,5 +105,7 @@ std::u16string DateToStr(const CalendarDate& date) {
   }
   return Utf8ToUtf16(std::string_view(buffer, length));
 }
+
+#endif
 
 }  // namespace tandrel
