@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/date_picture.h"
+#include "generation/date_picture.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
 #include "platform/unicode.h"
