@@ -42,25 +42,30 @@ using OriginId = std::uint32_t;
 constexpr NodeId kNil = std::numeric_limits<NodeId>::max();
 constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd: a polynomial hash modulo 2^64
 
-enum class Kind : std::uint8_t { Text, Open, Close };
+// A piece of the text: a run without brackets, a bracket, or a whole "[name]" whose name
+// holds no bracket (the common placeholder, one piece instead of three).
+enum class Kind : std::uint8_t { Text, Open, Close, Atom };
 
-// A piece of the text: a run without brackets, or one bracket.
 struct Node {
   NodeId prev = kNil;
   NodeId next = kNil;
   std::uint32_t source = 0;  // 0 the template, n the value of pass n
   std::uint32_t offset = 0;
   std::uint32_t length = 0;
-  OriginId origin = 0;  // the names whose values brought the piece in
+  OriginId origin = 0;     // the names whose values brought the piece in
+  std::uint32_t open = 0;  // for Open and Atom: its OpenInfo
   Kind kind = Kind::Text;
   bool alive = true;
-  // For a "[": whether a "]" follows it, and the hash of its content then.
-  bool keyed = false;
-  std::uint32_t stamp = 0;       // the last pass that looked at it
-  NodeId prevOpen = kNil;        // the group's "[" before it
+};
+
+// What a "[" (an Open or an Atom) keeps.
+struct OpenInfo {
   std::uint64_t hashBefore = 0;  // the hash of the group's text before it, from a base
   std::uint64_t posBefore = 0;   // that text's length
-  std::uint64_t key = 0;
+  std::uint64_t key = 0;         // the hash of its content, when keyed
+  NodeId prevOpen = kNil;        // the group's "[" before it
+  std::uint32_t stamp = 0;       // the last pass that looked at it
+  bool keyed = false;            // a "]" follows it
 };
 
 struct Token {
@@ -93,6 +98,27 @@ std::uint64_t KeyOf(std::uint64_t hash, std::uint64_t length) {
   return hash ^ (length * 0xC2B2AE3D27D4EB4FULL);
 }
 
+// A unit in upper case, as AnsiUpperCase maps it.
+char16_t UpperUnit(char16_t unit) {
+  if (unit < 0x80) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+  }
+  return AnsiUpperCase(std::u16string_view(&unit, 1))[0];
+}
+
+// Whether the text is the upper-case text, letter case aside.
+bool SameUpper(std::u16string_view text, std::u16string_view upper) {
+  if (text.size() != upper.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (UpperUnit(text[i]) != upper[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<Token> Tokens(std::u16string_view text) {
   std::vector<Token> tokens;
   std::size_t from = 0;
@@ -105,7 +131,13 @@ std::vector<Token> Tokens(std::u16string_view text) {
       if (i > from) {
         add(Kind::Text, from, i - from);
       }
-      add(text[i] == u'[' ? Kind::Open : Kind::Close, i, 1);
+      std::size_t end = i;
+      if (text[i] == u'[') {
+        end = text.find_first_of(u"[]", i + 1);
+        end = end != std::u16string_view::npos && text[end] == u']' ? end : i;
+      }
+      add(end > i ? Kind::Atom : text[i] == u'[' ? Kind::Open : Kind::Close, i, end - i + 1);
+      i = end;
       from = i + 1;
     }
   }
@@ -133,8 +165,13 @@ class AnyShapeExpansion {
       ThrowTooLarge();
     }
     originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
-    AddSource(mal, AnsiUpperCase(mal));
+    AddSource(mal);
+    const std::size_t tokens = tokens_[0].size();
+    nodes_.reserve(tokens + tokens / 2 + 16);
+    opens_.reserve(tokens / 2 + 16);
+    out_.reserve(mal.size());
     const auto [first, last] = Insert(0, 0);
+    std::vector<Token>().swap(tokens_[0]);
     head_ = first;
     if (first != kNil) {
       Rekey(first, {}, last);
@@ -147,10 +184,12 @@ class AnyShapeExpansion {
   std::u16string_view Text(const Node& node) const {
     return texts_[node.source].substr(node.offset, node.length);
   }
-  std::u16string_view Upper(const Node& node) const {
-    return std::u16string_view(uppers_[node.source]).substr(node.offset, node.length);
+  OpenInfo& Info(NodeId id) { return opens_[nodes_[id].open]; }
+  const OpenInfo& Info(NodeId id) const { return opens_[nodes_[id].open]; }
+  static bool IsOpening(const Node& node) {
+    return node.kind == Kind::Open || node.kind == Kind::Atom;
   }
-  void AddSource(std::u16string_view text, std::u16string upper);
+  void AddSource(std::u16string_view text);
   std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin);
   void Rekey(NodeId from, GroupHash group, NodeId mustReach);
   void SetKey(NodeId open, std::uint64_t hash, std::uint64_t length);
@@ -169,10 +208,10 @@ class AnyShapeExpansion {
   std::uint64_t written_ = 0;  // the size of what is written out of it
   std::u16string out_;
   std::vector<std::u16string_view> texts_;
-  std::vector<std::u16string> uppers_;
   std::deque<std::u16string> values_;
   std::vector<std::vector<Token>> tokens_;
   std::vector<Node> nodes_;
+  std::vector<OpenInfo> opens_;
   NodeId head_ = kNil;
   std::uint32_t pass_ = 0;
   std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;
@@ -183,9 +222,8 @@ class AnyShapeExpansion {
   std::vector<std::uint64_t> powers_;
 };
 
-void AnyShapeExpansion::AddSource(std::u16string_view text, std::u16string upper) {
+void AnyShapeExpansion::AddSource(std::u16string_view text) {
   texts_.push_back(text);
-  uppers_.push_back(std::move(upper));
   tokens_.push_back(Tokens(text));
 }
 
@@ -202,6 +240,10 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
     node.origin = origin;
     node.kind = token.kind;
     node.prev = last;
+    if (IsOpening(node)) {
+      node.open = static_cast<std::uint32_t>(opens_.size());
+      opens_.emplace_back();
+    }
     if (last != kNil) {
       nodes_[last].next = id;
     } else {
@@ -213,11 +255,11 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
 }
 
 void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t hash, std::uint64_t length) {
-  Node& node = nodes_[open];
+  OpenInfo& info = Info(open);
   const std::uint64_t key = KeyOf(hash, length);
-  if (!node.keyed || node.key != key) {
-    node.keyed = true;
-    node.key = key;
+  if (!info.keyed || info.key != key) {
+    info.keyed = true;
+    info.key = key;
     byKey_[key].push_back(open);
   }
 }
@@ -228,42 +270,56 @@ void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t hash, std::uint64_t le
 // not hashed; a group's base lies just before its first "[".
 void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
   bool reached = mustReach == kNil;
+  const auto hashText = [&](std::u16string_view text) {
+    for (const char16_t c : text) {
+      group.hash = group.hash * kBase + UpperUnit(c);
+    }
+    group.pos += text.size();
+  };
+  const auto open = [&](NodeId id) {
+    OpenInfo& info = Info(id);
+    info.hashBefore = group.hash;
+    info.posBefore = group.pos;
+    info.prevOpen = group.lastOpen;
+    group.lastOpen = id;
+  };
+  const auto close = [&] {
+    for (NodeId id = group.lastOpen; id != kNil; id = Info(id).prevOpen) {
+      const OpenInfo& info = Info(id);
+      const std::uint64_t length = group.pos - info.posBefore - 1;
+      if (powers_.empty()) {
+        powers_.push_back(1);
+      }
+      while (powers_.size() <= std::min<std::uint64_t>(length, 4096)) {
+        powers_.push_back(powers_.back() * kBase);
+      }
+      const std::uint64_t power = length < powers_.size() ? powers_[length] : Power(length);
+      SetKey(id, group.hash - (info.hashBefore * kBase + u'[') * power, length);
+    }
+    group = {};
+  };
   for (NodeId id = from; id != kNil;) {
     if (reached && group.lastOpen == kNil) {
       return;
     }
-    Node& node = nodes_[id];
+    const Node& node = nodes_[id];
     switch (node.kind) {
       case Kind::Text:
         if (group.lastOpen != kNil) {
-          for (const char16_t c : Upper(node)) {
-            group.hash = group.hash * kBase + c;
-          }
-          group.pos += node.length;
+          hashText(Text(node));
         }
         break;
       case Kind::Open:
-        node.hashBefore = group.hash;
-        node.posBefore = group.pos;
-        node.prevOpen = group.lastOpen;
-        group.lastOpen = id;
-        group.hash = group.hash * kBase + u'[';
-        group.pos += 1;
+        open(id);
+        hashText(u"[");
+        break;
+      case Kind::Atom:
+        open(id);
+        hashText(Text(node).substr(0, node.length - 1));
+        close();
         break;
       case Kind::Close:
-        for (NodeId open = group.lastOpen; open != kNil; open = nodes_[open].prevOpen) {
-          const Node& o = nodes_[open];
-          const std::uint64_t length = group.pos - o.posBefore - 1;
-          if (powers_.empty()) {
-            powers_.push_back(1);
-          }
-          while (powers_.size() <= std::min<std::uint64_t>(length, 4096)) {
-            powers_.push_back(powers_.back() * kBase);
-          }
-          const std::uint64_t power = length < powers_.size() ? powers_[length] : Power(length);
-          SetKey(open, group.hash - (o.hashBefore * kBase + u'[') * power, length);
-        }
-        group = {};
+        close();
         break;
     }
     if (id == mustReach) {
@@ -272,13 +328,19 @@ void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
     id = node.next;
   }
   // No "]" after them: these "["s stand for no occurrence.
-  for (NodeId open = group.lastOpen; open != kNil; open = nodes_[open].prevOpen) {
-    nodes_[open].keyed = false;
+  for (NodeId id = group.lastOpen; id != kNil; id = Info(id).prevOpen) {
+    Info(id).keyed = false;
   }
 }
 
-// Whether the content of the "[" is the name, letter case aside; then `close` is its "]".
+// Whether the content of the "[" is the name, letter case aside; then `close` is the piece
+// that holds its "]".
 bool AnyShapeExpansion::Matches(NodeId open, std::u16string_view upperName, NodeId& close) const {
+  if (nodes_[open].kind == Kind::Atom) {
+    close = open;
+    const std::u16string_view text = Text(nodes_[open]);
+    return SameUpper(text.substr(1, text.size() - 2), upperName);
+  }
   std::size_t at = 0;
   for (NodeId id = nodes_[open].next; id != kNil; id = nodes_[id].next) {
     const Node& node = nodes_[id];
@@ -286,10 +348,18 @@ bool AnyShapeExpansion::Matches(NodeId open, std::u16string_view upperName, Node
       close = id;
       return at == upperName.size();
     }
-    if (upperName.substr(at, node.length) != Upper(node)) {
+    std::u16string_view text = Text(node);
+    if (node.kind == Kind::Atom) {
+      text.remove_suffix(1);
+    }
+    if (!SameUpper(text, upperName.substr(at, text.size()))) {
       return false;
     }
-    at += node.length;
+    at += text.size();
+    if (node.kind == Kind::Atom) {
+      close = id;
+      return at == upperName.size();
+    }
   }
   return false;
 }
@@ -335,7 +405,7 @@ bool AnyShapeExpansion::Holds(OriginId origin, NameId name) const {
 
 std::u16string AnyShapeExpansion::Run() {
   for (;;) {
-    while (head_ != kNil && nodes_[head_].kind != Kind::Open) {
+    while (head_ != kNil && !IsOpening(nodes_[head_])) {
       const std::u16string_view text = Text(nodes_[head_]);
       out_ += text;
       written_ += Utf8Size(text);
@@ -344,9 +414,13 @@ std::u16string AnyShapeExpansion::Run() {
     if (head_ == kNil) {
       break;
     }
-    NodeId close = nodes_[head_].next;
-    while (close != kNil && nodes_[close].kind != Kind::Close) {
-      close = nodes_[close].next;
+    NodeId close = head_;
+    if (nodes_[head_].kind == Kind::Open) {
+      close = nodes_[head_].next;
+      while (close != kNil && nodes_[close].kind != Kind::Close &&
+             nodes_[close].kind != Kind::Atom) {
+        close = nodes_[close].next;
+      }
     }
     if (close == kNil) {
       break;  // a "[" with no "]" after it ends the passes
@@ -361,13 +435,19 @@ std::u16string AnyShapeExpansion::Run() {
 }
 
 void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
+  // The text from the "[" to the "]", both left out.
   std::u16string name;
-  std::u16string upperName;
-  for (NodeId id = nodes_[first].next; id != close; id = nodes_[id].next) {
-    name += Text(nodes_[id]);
-    upperName += Upper(nodes_[id]);
+  for (NodeId id = first;; id = nodes_[id].next) {
+    const Node& node = nodes_[id];
+    const std::size_t skip = id == first ? 1 : 0;
+    const std::size_t cut = id == close ? 1 : 0;
+    name += Text(node).substr(skip, node.length - skip - cut);
+    if (id == close) {
+      break;
+    }
   }
-  const std::uint64_t key = nodes_[first].key;
+  const std::u16string upperName = AnsiUpperCase(name);
+  const std::uint64_t key = Info(first).key;
   const NameId nameId = NameOf(upperName);
   ++pass_;
   const std::u16string& value = values_.emplace_back(lookup_(name));
@@ -380,11 +460,11 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
     std::vector<NodeId>& entries = byKey_[key];
     std::vector<NodeId> kept;
     for (const NodeId open : entries) {
-      Node& node = nodes_[open];
-      if (!node.alive || !node.keyed || node.key != key || node.stamp == pass_) {
+      OpenInfo& info = Info(open);
+      if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
         continue;
       }
-      node.stamp = pass_;
+      info.stamp = pass_;
       NodeId end = kNil;
       if (Matches(open, upperName, end)) {
         found.push_back({open, end, 0, false, 0});
@@ -425,7 +505,7 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   }
   bytes_ = bytes_ + count * valueBytes - replaced;
 
-  AddSource(value, AnsiUpperCase(value));
+  AddSource(value);
   for (const Occurrence& occurrence : found) {
     Replace(occurrence, WithName(occurrence.origin, nameId));
   }
@@ -472,9 +552,9 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
 // Puts a copy of the pass's value in place of the occurrence and hashes again the contents
 // that change: those of the group's earlier "["s and of the value's "["s.
 void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
-  const Node& open = nodes_[occurrence.open];
-  const GroupHash before{open.hashBefore, open.posBefore, open.prevOpen};
-  const NodeId left = open.prev;
+  const OpenInfo& info = Info(occurrence.open);
+  const GroupHash before{info.hashBefore, info.posBefore, info.prevOpen};
+  const NodeId left = nodes_[occurrence.open].prev;
   const NodeId right = nodes_[occurrence.close].next;
   for (NodeId id = occurrence.open;; id = nodes_[id].next) {
     nodes_[id].alive = false;
@@ -502,8 +582,8 @@ void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
     Rekey(first, before, last);
   } else if (before.lastOpen != kNil) {
     // Nothing left between the group's earlier "["s and the end: they have no "]" now.
-    for (NodeId id = before.lastOpen; id != kNil; id = nodes_[id].prevOpen) {
-      nodes_[id].keyed = false;
+    for (NodeId id = before.lastOpen; id != kNil; id = Info(id).prevOpen) {
+      Info(id).keyed = false;
     }
   }
 }
