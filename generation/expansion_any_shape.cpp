@@ -28,7 +28,12 @@
 // after it when the value holds no "]"), and those of the value's own "["s. Only these are
 // hashed again. Each "[" keeps the hash of its group's text before it, so a content's hash
 // is a difference of two such hashes, and a group that grows on the right is hashed on from
-// where it was cut.
+// where it was cut. An equal hash is only a candidate: the content is compared with the name.
+//
+// Each piece carries the set of names whose values brought it in, so that a placeholder met
+// inside text that its own value brought in fails as in the loop. The size of the loop's text
+// is kept from pass to pass; only when a pass fails is the text walked in the loop's order,
+// to tell which failure the loop meets first.
 //
 // The text left of the first "[" never changes again and is written out as the passes go.
 
