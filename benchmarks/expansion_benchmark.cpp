@@ -148,7 +148,7 @@ BENCHMARK(BM_ExpansionStray)
                    {2000},
                    {0},
                    {kClean, kTemplateLine, kShelfStray}})
-    ->ArgsProduct({{7200 * 1000}, {100000}, {1}, {kTemplateLine, kShelfStray}})
+    ->ArgsProduct({{7200 * 1000}, {100000}, {1}, {kClean, kTemplateLine, kShelfStray}})
     ->Unit(benchmark::kMillisecond);
 
 // The loop on the stray jobs: what the expansion did with them before, after its attempt on
