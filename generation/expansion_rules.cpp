@@ -28,7 +28,8 @@ void ThrowPlaceholderLoop(std::u16string_view placeholder) {
 }
 
 void ThrowTooLarge() {
-  throw EPrinterFileTooLarge(u"Printerfilen er ikke skrevet: teksten vokste over 1 GiB under utfyllingen");
+  throw EPrinterFileTooLarge(
+      u"Printerfilen er ikke skrevet: teksten vokste over 1 GiB under utfyllingen");
 }
 
 }  // namespace tandrel
