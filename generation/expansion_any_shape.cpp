@@ -77,6 +77,7 @@ struct Token {
   Kind kind;
   std::uint32_t offset;
   std::uint32_t length;
+  std::uint64_t key = 0;  // for an Atom: the key of its name
 };
 
 // Hashing state along a group: the hash and length of its text so far (from a base before its
@@ -130,6 +131,14 @@ std::vector<Token> Tokens(std::u16string_view text) {
   const auto add = [&](Kind kind, std::size_t offset, std::size_t length) {
     tokens.push_back(
         {kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+    Token& token = tokens.back();
+    if (kind == Kind::Atom) {
+      std::uint64_t hash = 0;
+      for (const char16_t c : text.substr(offset + 1, length - 2)) {
+        hash = hash * kBase + UpperUnit(c);
+      }
+      token.key = KeyOf(hash, length - 2);
+    }
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'[' || text[i] == u']') {
@@ -197,7 +206,7 @@ class AnyShapeExpansion {
   void AddSource(std::u16string_view text);
   std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin);
   void Rekey(NodeId from, GroupHash group, NodeId mustReach);
-  void SetKey(NodeId open, std::uint64_t hash, std::uint64_t length);
+  void SetKey(NodeId open, std::uint64_t key);
   bool Matches(NodeId open, std::u16string_view upperName, NodeId& close) const;
   void TakePass(NodeId first, NodeId close);
   [[noreturn]] void Fail(const std::vector<Occurrence>& found, std::uint64_t valueBytes) const;
@@ -209,8 +218,7 @@ class AnyShapeExpansion {
 
   const PlaceholderLookup& lookup_;
   const std::uint64_t maxBytes_;
-  std::uint64_t bytes_ = 0;    // the size of the loop's text in UTF-8
-  std::uint64_t written_ = 0;  // the size of what is written out of it
+  std::uint64_t bytes_ = 0;  // the size of the loop's text in UTF-8
   std::u16string out_;
   std::vector<std::u16string_view> texts_;
   std::deque<std::u16string> values_;
@@ -247,7 +255,7 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
     node.prev = last;
     if (IsOpening(node)) {
       node.open = static_cast<std::uint32_t>(opens_.size());
-      opens_.emplace_back();
+      opens_.emplace_back().key = token.key;
     }
     if (last != kNil) {
       nodes_[last].next = id;
@@ -259,9 +267,8 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
   return {first, last};
 }
 
-void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t hash, std::uint64_t length) {
+void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t key) {
   OpenInfo& info = Info(open);
-  const std::uint64_t key = KeyOf(hash, length);
   if (!info.keyed || info.key != key) {
     info.keyed = true;
     info.key = key;
@@ -299,7 +306,7 @@ void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
         powers_.push_back(powers_.back() * kBase);
       }
       const std::uint64_t power = length < powers_.size() ? powers_[length] : Power(length);
-      SetKey(id, group.hash - (info.hashBefore * kBase + u'[') * power, length);
+      SetKey(id, KeyOf(group.hash - (info.hashBefore * kBase + u'[') * power, length));
     }
     group = {};
   };
@@ -319,6 +326,13 @@ void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
         hashText(u"[");
         break;
       case Kind::Atom:
+        if (group.lastOpen == kNil) {
+          // Alone in its group: the key of its name, as the pieces were made.
+          open(id);
+          SetKey(id, Info(id).key);
+          group = {};
+          break;
+        }
         open(id);
         hashText(Text(node).substr(0, node.length - 1));
         close();
@@ -413,7 +427,6 @@ std::u16string AnyShapeExpansion::Run() {
     while (head_ != kNil && !IsOpening(nodes_[head_])) {
       const std::u16string_view text = Text(nodes_[head_]);
       out_ += text;
-      written_ += Utf8Size(text);
       head_ = nodes_[head_].next;
     }
     if (head_ == kNil) {
@@ -523,7 +536,7 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
   for (const Occurrence& occurrence : found) {
     starts.emplace(occurrence.open, &occurrence);
   }
-  std::uint64_t size = written_;
+  std::uint64_t size = Utf8Size(out_);
   for (NodeId id = head_; id != kNil;) {
     const auto start = starts.find(id);
     if (start == starts.end()) {
