@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "generation/expansion_reference.h"
+#include "generation/expansion_any_shape.h"
 #include "generation/expansion_rules.h"
 #include "platform/text_case.h"
 #include "platform/unicode.h"
@@ -41,8 +41,8 @@
 //   no piece holds a surrogate: only then is each piece's UTF-8 the same wherever it stands.
 //
 // Anything outside that shape (a stray "[" in the template or any "[" in a value that does
-// not meet its "]" before the next "[") runs through the pass-by-pass loop, which is then
-// given the values already looked up, so that every name is still asked once per pass.
+// not meet its "]" before the next "[") runs through ExpandAnyShape, which is then given the
+// values already looked up, so that every name is still asked once per pass.
 
 namespace tandrel {
 
@@ -457,9 +457,10 @@ Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
     }
     taken = std::move(expansion.Passes());
   }
-  // Outside the well-formed shape: the loop itself, with the values already asked for.
+  // Outside the well-formed shape: the expansion for any shape, with the values already
+  // asked for.
   std::size_t replayed = 0;
-  return Converted<Text>(ExpandPlaceholdersReference(
+  return Converted<Text>(ExpandAnyShape(
       MalInnhold,
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
