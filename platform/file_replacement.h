@@ -78,6 +78,7 @@ class FileReplacement {
   std::filesystem::path temporary_;  // the new file's name, while it has one
   file_replacement_detail::OsFile file_;
   std::string held_;  // bytes not yet written to file_
+  bool targetExists_ = false;
 };
 
 // Commits many replacements with one flush to the disk for a group of them: each file is

@@ -55,12 +55,15 @@ FileReplacement::FileReplacement(const std::u16string& path) : path_(path) {
     mode_ = Mode::kDirect;
     return;
   }
-  SystemError error = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = TemporaryName(target_);
-    error = CreateTemporaryFile(target_, temporary_, file_);
-    if (!IsAlreadyTaken(error)) {
-      break;
+  targetExists_ = target.kind == TargetKind::kFile;
+  SystemError error = CreateUnnamedFile(Folder(), file_);
+  if (IsUnsupported(error)) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary_ = TemporaryName(target_);
+      error = CreateNamedFile(temporary_, file_);
+      if (!IsAlreadyTaken(error)) {
+        break;
+      }
     }
   }
   if (error == 0) {
@@ -93,7 +96,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       file_(std::move(other.file_)),
-      held_(std::move(other.held_)) {}
+      held_(std::move(other.held_)),
+      targetExists_(other.targetExists_) {}
 
 void FileReplacement::Write(std::string_view bytes) {
   switch (mode_) {
@@ -152,7 +156,7 @@ void FileReplacement::FinishWriting() {
 }
 
 void FileReplacement::MoveIntoPlace() {
-  if (const SystemError error = MoveOverTarget(file_, temporary_, target_)) {
+  if (const SystemError error = MoveOverTarget(file_, temporary_, target_, targetExists_)) {
     Discard();
     if (IsDiskFull(error)) {
       ThrowWriteError();
@@ -252,11 +256,14 @@ std::vector<std::exception_ptr> FileReplacementBatch::Commit() {
 
 void FileReplacementBatch::CommitGroup() {
   std::vector<std::intptr_t> files;
+  std::vector<fs::path> fileFolders;
   files.reserve(group_.size());
+  fileFolders.reserve(group_.size());
   for (const Held& held : group_) {
     files.push_back(held.replacement.file_.get());
+    fileFolders.push_back(held.replacement.Folder());
   }
-  const std::vector<SystemError> flushed = FlushTogether(files);
+  const std::vector<SystemError> flushed = FlushTogether(files, fileFolders);
   std::vector<fs::path> folders;
   for (std::size_t i = 0; i < group_.size(); ++i) {
     FileReplacement& replacement = group_[i].replacement;
@@ -265,9 +272,8 @@ void FileReplacementBatch::CommitGroup() {
         replacement.FailWriting();
       }
       replacement.MoveIntoPlace();
-      fs::path folder = replacement.Folder();
-      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-        folders.push_back(std::move(folder));
+      if (std::find(folders.begin(), folders.end(), fileFolders[i]) == folders.end()) {
+        folders.push_back(fileFolders[i]);
       }
     } catch (...) {
       outcomes_[group_[i].outcome] = std::current_exception();

@@ -38,13 +38,16 @@ unsigned long CurrentProcessId() noexcept;
 // watching the folder for printer files would take. Each call gives another.
 std::filesystem::path TemporaryName(const std::filesystem::path& target);
 
-// Makes the new file beside the target, to be removed by the system should the process end
-// before it is in place. name comes as the name to give it, and is emptied where the file
-// gets none until it takes the target's place. A name already taken is reported as such
-// (IsAlreadyTaken), so that the caller tries another.
-SystemError CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& name,
-                                OsFile& file);
+// Makes the new file in the target's folder without a name, to get one only when it takes
+// the target's place; a process that ends before leaves nothing behind. IsUnsupported when
+// the system or the file system makes no such file.
+SystemError CreateUnnamedFile(const std::filesystem::path& folder, OsFile& file);
+// Makes the new file under the name, which no other file may have (IsAlreadyTaken), so that
+// the caller tries another. Where the system can, it removes the file should the process end
+// before the file is in place.
+SystemError CreateNamedFile(const std::filesystem::path& name, OsFile& file);
 
+bool IsUnsupported(SystemError error) noexcept;
 // The error of making a new file in a folder that takes none, where the file itself may
 // still be written.
 bool IsFolderRefusal(SystemError error) noexcept;
@@ -71,13 +74,16 @@ SystemError CarryOverMetadata(const std::filesystem::path& old, std::intptr_t fi
 // Forces one file's bytes to the disk.
 SystemError FlushFile(std::intptr_t file);
 // Forces all the files' bytes to the disk, with as few flushes as the system allows; one
-// outcome for each file.
-std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files);
+// outcome for each file. folders holds each file's folder: files of one folder are on one
+// file system.
+std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files,
+                                       const std::vector<std::filesystem::path>& folders);
 
-// Moves the complete new file over the target in one step (made when there was none). On
-// success the file has the target's name, name is empty, and the file may have been closed.
+// Moves the complete new file over the target in one step (made when there was none;
+// targetExists tells which to try first). On success the file has the target's name, name
+// is empty, and the file may have been closed.
 SystemError MoveOverTarget(OsFile& file, std::filesystem::path& name,
-                           const std::filesystem::path& target);
+                           const std::filesystem::path& target, bool targetExists);
 
 // Removes a new file that is not in place: closes it, and removes its name if it has one.
 void RemoveTemporaryFile(OsFile& file, const std::filesystem::path& name) noexcept;

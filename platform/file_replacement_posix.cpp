@@ -28,17 +28,10 @@ SystemError LastError() {
   return static_cast<SystemError>(errno);
 }
 
-fs::path FolderOf(const fs::path& target) {
-  return target.has_parent_path() ? target.parent_path() : fs::path(".");
-}
-
-std::string SelfLink(int fd) {
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Gives the unnamed file open as fd the name path; fails when path exists.
 bool LinkUnnamedFile(int fd, const fs::path& path) {
-  return ::linkat(AT_FDCWD, SelfLink(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 SystemError WriteAt(int fd, std::string_view bytes, off_t offset) {
@@ -94,21 +87,24 @@ unsigned long CurrentProcessId() noexcept {
   return static_cast<unsigned long>(::getpid());
 }
 
-SystemError CreateTemporaryFile(const fs::path& target, fs::path& name, OsFile& file) {
-  file.reset(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (file) {
-    // It takes a name through /proc; without /proc it gets one at once.
-    struct stat link {};
-    if (::fstatat(AT_FDCWD, SelfLink(Fd(file.get())).c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
-      name.clear();
-      return 0;
-    }
-    file.reset();
-  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    return LastError();
+SystemError CreateUnnamedFile(const fs::path& folder, OsFile& file) {
+  // The file takes a name through /proc: without it, the file gets a name at once.
+  static const bool canLink = ::access("/proc/self/fd", X_OK) == 0;
+  if (!canLink) {
+    return EOPNOTSUPP;
   }
+  file.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  return file ? 0 : LastError();
+}
+
+SystemError CreateNamedFile(const fs::path& name, OsFile& file) {
   file.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   return file ? 0 : LastError();
+}
+
+// Kernels and file systems without O_TMPFILE refuse it in these ways.
+bool IsUnsupported(SystemError error) noexcept {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
 bool IsFolderRefusal(SystemError error) noexcept {
@@ -173,23 +169,19 @@ SystemError FlushFile(std::intptr_t file) {
 // One syncfs for each file system the files are on, instead of a flush (and a flush of the
 // disk's cache) for each file. It reports a write that failed on the file system since the
 // files were opened.
-std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files) {
+std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files,
+                                       const std::vector<fs::path>& folders) {
   std::vector<SystemError> outcomes(files.size(), 0);
   if (files.size() == 1) {
     outcomes[0] = FlushFile(files[0]);
     return outcomes;
   }
-  std::vector<std::pair<dev_t, SystemError>> synced;
+  std::vector<std::pair<fs::path, SystemError>> synced;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    struct stat info {};
-    if (::fstat(Fd(files[i]), &info) != 0) {
-      outcomes[i] = LastError();
-      continue;
-    }
     auto done = std::find_if(synced.begin(), synced.end(),
-                             [&](const auto& entry) { return entry.first == info.st_dev; });
+                             [&](const auto& entry) { return entry.first == folders[i]; });
     if (done == synced.end()) {
-      synced.emplace_back(info.st_dev, ::syncfs(Fd(files[i])) == 0 ? 0 : LastError());
+      synced.emplace_back(folders[i], ::syncfs(Fd(files[i])) == 0 ? 0 : LastError());
       done = synced.end() - 1;
     }
     outcomes[i] = done->second;
@@ -197,14 +189,15 @@ std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files) 
   return outcomes;
 }
 
-SystemError MoveOverTarget(OsFile& file, fs::path& name, const fs::path& target) {
+SystemError MoveOverTarget(OsFile& file, fs::path& name, const fs::path& target,
+                           bool targetExists) {
   if (name.empty()) {
     // A new target takes the complete file's name at once; an existing one is replaced by a
     // rename, for which the file has a name of its own for that moment only.
-    if (LinkUnnamedFile(Fd(file.get()), target)) {
+    if (!targetExists && LinkUnnamedFile(Fd(file.get()), target)) {
       return 0;
     }
-    if (errno != EEXIST) {
+    if (!targetExists && errno != EEXIST) {
       return LastError();
     }
     for (int attempt = 0; attempt < 100 && name.empty(); ++attempt) {

@@ -137,7 +137,12 @@ unsigned long CurrentProcessId() noexcept {
   return GetCurrentProcessId();
 }
 
-SystemError CreateTemporaryFile(const fs::path&, fs::path& name, OsFile& file) {
+// Windows makes no file without a name: the new file has one, and is marked for removal.
+SystemError CreateUnnamedFile(const fs::path&, OsFile&) {
+  return ERROR_NOT_SUPPORTED;
+}
+
+SystemError CreateNamedFile(const fs::path& name, OsFile& file) {
   file.reset(Held(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file) {
@@ -145,6 +150,10 @@ SystemError CreateTemporaryFile(const fs::path&, fs::path& name, OsFile& file) {
   }
   MarkForRemoval(Handle(file.get()), true);
   return 0;
+}
+
+bool IsUnsupported(SystemError error) noexcept {
+  return error == ERROR_NOT_SUPPORTED;
 }
 
 bool IsFolderRefusal(SystemError error) noexcept {
@@ -247,7 +256,8 @@ SystemError FlushFile(std::intptr_t file) {
 }
 
 // Windows has no flush of a whole volume for an ordinary process: each file is flushed.
-std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files) {
+std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files,
+                                       const std::vector<fs::path>&) {
   std::vector<SystemError> outcomes;
   outcomes.reserve(files.size());
   for (const std::intptr_t file : files) {
@@ -258,7 +268,7 @@ std::vector<SystemError> FlushTogether(const std::vector<std::intptr_t>& files) 
 
 // Done through the handle that wrote the file, right after its removal mark is taken away,
 // so that the moment in which an ended writer could leave it behind is as short as two calls.
-SystemError MoveOverTarget(OsFile& file, fs::path& name, const fs::path& target) {
+SystemError MoveOverTarget(OsFile& file, fs::path& name, const fs::path& target, bool) {
   if (!Unmark(Handle(file.get())) || !RenameOverTarget(Handle(file.get()), target.native())) {
     return GetLastError();
   }
