@@ -68,7 +68,6 @@ FileReplacement::FileReplacement(const std::u16string& path) : path_(path) {
   }
   if (error == 0) {
     mode_ = Mode::kReplace;
-    held_.reserve(kWriteSize);
     return;
   }
   temporary_.clear();
