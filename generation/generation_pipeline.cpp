@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "generation/file_printer_sink.h"
 #include "generation/placeholder_lookup.h"
 
 namespace tandrel {
@@ -75,16 +76,6 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     sink->Commit();
   });
   return outcome;
-}
-
-FilePrinterSink::FilePrinterSink(std::u16string path) : path_(std::move(path)) {}
-
-void FilePrinterSink::Write(std::string_view bytes) {
-  bytes_.append(bytes);
-}
-
-void FilePrinterSink::Commit() {
-  WriteAllUtf8(path_, bytes_);
 }
 
 void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
