@@ -95,7 +95,7 @@ void Expansion(benchmark::State& state, std::int64_t stray) {
   for (auto _ : state) {
     const tandrel::PlaceholderValues values(xml, NoSettings(), u"15.12.2026");
     auto result = tandrel::ExpandPlaceholders(
-        mal, [&](const std::u16string& name) { return values.Find(name).Verdi; });
+        mal, [&](const std::u16string& name) { return values.Find(name).value; });
     length = result.size();
     benchmark::DoNotOptimize(result);
   }

@@ -444,14 +444,14 @@ Text Converted(std::u16string text) {
 }
 
 template <typename Text>
-Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
+Text Expand(const std::u16string& templateText, const PlaceholderLookup& lookup,
             std::uint64_t maxBytes) {
   std::deque<Pass> taken;
   {
-    Expansion expansion(MalInnhold, lookup, maxBytes);
+    Expansion expansion(templateText, lookup, maxBytes);
     if (expansion.ReadTemplate() && expansion.TakePasses()) {
       if (!expansion.HasPlaceholders()) {
-        return Converted<Text>(MalInnhold);
+        return Converted<Text>(templateText);
       }
       return expansion.Write<Text>();
     }
@@ -461,7 +461,7 @@ Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
   // asked for.
   std::size_t replayed = 0;
   return Converted<Text>(ExpandAnyShape(
-      MalInnhold,
+      templateText,
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
           return std::move(taken[replayed++].value);
@@ -474,25 +474,25 @@ Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
 
 }  // namespace
 
-std::u16string ExpandPlaceholders(const std::u16string& MalInnhold,
+std::u16string ExpandPlaceholders(const std::u16string& templateText,
                                   const PlaceholderLookup& lookup) {
-  return Expand<std::u16string>(MalInnhold, lookup, kMaxExpandedBytes);
+  return Expand<std::u16string>(templateText, lookup, kMaxExpandedBytes);
 }
 
-std::string ExpandPlaceholdersToUtf8(const std::u16string& MalInnhold,
+std::string ExpandPlaceholdersToUtf8(const std::u16string& templateText,
                                      const PlaceholderLookup& lookup) {
-  return Expand<std::string>(MalInnhold, lookup, kMaxExpandedBytes);
+  return Expand<std::string>(templateText, lookup, kMaxExpandedBytes);
 }
 
-std::u16string ExpandPlaceholdersWithin(const std::u16string& MalInnhold,
+std::u16string ExpandPlaceholdersWithin(const std::u16string& templateText,
                                         const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
-  return Expand<std::u16string>(MalInnhold, lookup, maxBytes);
+  return Expand<std::u16string>(templateText, lookup, maxBytes);
 }
 
-std::string ExpandPlaceholdersToUtf8Within(const std::u16string& MalInnhold,
+std::string ExpandPlaceholdersToUtf8Within(const std::u16string& templateText,
                                            const PlaceholderLookup& lookup,
                                            std::uint64_t maxBytes) {
-  return Expand<std::string>(MalInnhold, lookup, maxBytes);
+  return Expand<std::string>(templateText, lookup, maxBytes);
 }
 
 }  // namespace tandrel

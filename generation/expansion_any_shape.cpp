@@ -608,9 +608,9 @@ void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
 
 }  // namespace
 
-std::u16string ExpandAnyShape(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
+std::u16string ExpandAnyShape(const std::u16string& templateText, const PlaceholderLookup& lookup,
                               std::uint64_t maxBytes) {
-  return AnyShapeExpansion(MalInnhold, lookup, maxBytes).Run();
+  return AnyShapeExpansion(templateText, lookup, maxBytes).Run();
 }
 
 }  // namespace tandrel

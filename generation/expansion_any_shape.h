@@ -13,7 +13,7 @@ namespace tandrel {
 // Each pass costs what it replaces and what its replacements change around them, not the
 // length of the whole text: the text is a list of pieces split at every bracket, and each
 // "[" is found by the name from it to the first "]" after it.
-std::u16string ExpandAnyShape(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
+std::u16string ExpandAnyShape(const std::u16string& templateText, const PlaceholderLookup& lookup,
                               std::uint64_t maxBytes);
 
 }  // namespace tandrel

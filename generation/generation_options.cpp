@@ -17,11 +17,11 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   }
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {
-    options.DagensDato = DateToStr(Date());
+    options.todaysDate = DateToStr(Date());
     return options;
   }
   try {
-    options.DagensDato = FormatDatePicture(Date(), picture);
+    options.todaysDate = FormatDatePicture(Date(), picture);
   } catch (const EConvertError& problem) {
     throw EConvertError(u"DatoFormat \u00ab" + picture + u"\u00bb i [Program] er ugyldig: " +
                         problem.Message());

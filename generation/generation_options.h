@@ -13,7 +13,7 @@ struct GenerationOptions {
   bool strict = false;
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
-  std::u16string DagensDato;
+  std::u16string todaysDate;
 };
 
 // Reads "Streng" and "DatoFormat" of section "Program" (each read once) and forms today's
