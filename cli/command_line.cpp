@@ -27,7 +27,7 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
-    u"resultatet som UTF-8 uten merke.\n"
+    u"resultatet som UTF-8 uten merke (eller i malens tegnsett, se --encoding).\n"
     u"\n"
     u"Plassholdere\n"
     u"  En plassholder er et navn i hakeparenteser i malen, for eksempel [Kunde].\n"
@@ -59,6 +59,14 @@ constexpr char16_t kHelp[] =
     u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
     u"feil:\n"
     u"                  ingenting skrives (som Streng=1 under [Program])\n"
+    u"  --encoding template\n"
+    u"                  skriv printerfilen i malens eget tegnsett (ANSI, UTF-16 eller\n"
+    u"                  UTF-8, med merket malen hadde), slik at byte utenfor\n"
+    u"                  plassholderne st\u00e5r uendret (som Tegnsett=Mal under [Program]);\n"
+    u"                  --encoding utf-8 skriver UTF-8 uten merke (standard)\n"
+    u"  --decode-xml    les verdiene som XML: &amp; og andre entiteter og tegnreferanser\n"
+    u"                  tolkes, CDATA gir innholdet, og kommentarer hoppes over\n"
+    u"                  (som TolkXml=1 under [Program])\n"
     u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
     u"  --help          vis denne teksten\n"
     u"  --version       vis versjonen\n"
@@ -94,6 +102,8 @@ struct Arguments {
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::optional<std::u16string> encoding;
+  bool decodeXml = false;
 };
 
 bool IsOption(const std::u16string& text) {
@@ -124,6 +134,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       flag = &parsed.json;
     } else if (name == u"--strict") {
       flag = &parsed.strict;
+    } else if (name == u"--decode-xml") {
+      flag = &parsed.decodeXml;
     }
     if (flag != nullptr) {
       if (value) {
@@ -139,6 +151,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       single = &parsed.printer;
     } else if (name == u"--ini") {
       single = &parsed.ini;
+    } else if (name == u"--encoding") {
+      single = &parsed.encoding;
     } else if (name != u"--xml") {
       return UsageError(u"ukjent argument \u00ab" + arguments[i] + u"\u00bb");
     }
@@ -162,6 +176,9 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
   if (!parsed.printer && !parsed.check) {
     return UsageError(u"--printer m\u00e5 oppgis (eller --check)");
   }
+  if (parsed.encoding && *parsed.encoding != u"template" && *parsed.encoding != u"utf-8") {
+    return UsageError(u"--encoding tar template (malens eget tegnsett) eller utf-8");
+  }
   if (parsed.json && !parsed.check) {
     return UsageError(u"--json brukes bare sammen med --check");
   }
@@ -170,6 +187,13 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
     return UsageError(u"--xml - kan ikke brukes sammen med andre datafiler");
   }
   return parsed;
+}
+
+std::optional<OutputEncoding> EncodingOverride(const std::optional<std::u16string>& encoding) {
+  if (!encoding) {
+    return std::nullopt;
+  }
+  return *encoding == u"template" ? OutputEncoding::kTemplate : OutputEncoding::kUtf8;
 }
 
 // A failure of one step: its message as the error box shows it, and the line that names the
@@ -264,7 +288,8 @@ class CommandLineRun {
               return path == kStandardStream ? DecodeFileText(readStandardInput())
                                              : ReadInputFile(path);
             },
-            arguments_.strict) {}
+            GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
+                                arguments_.decodeXml}) {}
 
   CommandLineResult Run() {
     auto files = DataFiles(arguments_.xml);

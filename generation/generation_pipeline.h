@@ -67,6 +67,9 @@ class GenerationPipeline {
  public:
   // strict adds to the settings' "Streng" (the command line's --strict).
   GenerationPipeline(const SettingsSource& settings, InputReader read, bool strict = false);
+  // The overrides add to the settings' options, or replace them (the encoding).
+  GenerationPipeline(const SettingsSource& settings, InputReader read,
+                     GenerationOverrides overrides);
 
   // Reads the options from the settings, then the template, once for every data file that
   // follows. The first failure is returned, and the pipeline cannot run.
@@ -75,15 +78,17 @@ class GenerationPipeline {
   TextEncoding TemplateEncoding() const { return templateEncoding_; }
 
   // Makes the printer file of one data file, opens its sink, hands it the bytes and commits
-  // it; no sink is opened when the run is refused. Without an opener the run only reports:
-  // nothing is refused or written. lastRun lets the template go before the printer file's
+  // it; no sink is opened when the run is refused. Under "Tegnsett=Mal" the bytes are those
+  // of the template's encoding, and a value character it cannot hold refuses the run
+  // (EConvertError, naming the placeholder and the character). Without an opener the run only
+  // reports: nothing is refused or written. lastRun lets the template go before the printer file's
   // bytes are handed on.
   RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink, bool lastRun = false);
 
  private:
   const SettingsSource& settings_;
   InputReader read_;
-  bool strict_;
+  GenerationOverrides overrides_;
   GenerationOptions options_;
   std::u16string template_;
   TextEncoding templateEncoding_ = TextEncoding::kAnsi;
