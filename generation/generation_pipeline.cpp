@@ -83,7 +83,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
       return outcome;
     }
     outcome.dataEncoding = data.encoding;
-    const PlaceholderValues values(data.text, settings_, options_.DagensDato);
+    const PlaceholderValues values(data.text, settings_, options_.DagensDato, options_.decodeXml);
     // What goes wrong while filling concerns the template's placeholders.
     outcome.failure = Try(RunInput::kTemplate, [&] {
       outcome.filled = FillTemplate(template_, values);
