@@ -179,6 +179,9 @@ std::u16string CheckReportText(const CheckReport& report) {
     text += InputLine(u"xml", checked.xml);
     if (checked.filled) {
       text += FilledText(*checked.filled);
+      for (const auto& note : checked.printerNotes) {
+        text += u"Merknad: " + note + u"\n";
+      }
     } else {
       text += u"Feil: " + checked.failure + u"\n";
     }
@@ -192,6 +195,13 @@ std::u16string CheckReportJson(const CheckReport& report) {
     nlohmann::ordered_json entry = {{"xml", InputJson(checked.xml)}};
     if (checked.filled) {
       entry.update(FilledJson(*checked.filled));
+      if (!checked.printerNotes.empty()) {
+        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+        for (const auto& note : checked.printerNotes) {
+          notes.push_back(Utf16ToUtf8(note));
+        }
+        entry["printerNotes"] = notes;
+      }
     } else {
       entry["error"] = Utf16ToUtf8(checked.failure);
       entry["complete"] = false;

@@ -420,7 +420,7 @@ class CommandLineRun {
     report.settingsPath = settings_.FileName();
     report.settingsExist = FileExists(settings_.FileName());
     for (const auto& file : files) {
-      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}};
+      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}};
       if (!file.found) {
         checked.failure = NothingMatches(file).message;
       } else {
@@ -430,6 +430,7 @@ class CommandLineRun {
           checked.failure = FailureOf(*outcome.failure, file.path).message;
         } else {
           checked.filled = std::move(outcome.filled);
+          checked.printerNotes = std::move(outcome.printerNotes);
         }
       }
       report.data.push_back(std::move(checked));

@@ -71,6 +71,7 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
     DecodedText read = read_(templatePath);
     template_ = std::move(read.text);
     templateEncoding_ = read.encoding;
+    traits_ = ReadTemplateTraits(template_, templateEncoding_);
   });
 }
 
@@ -87,6 +88,10 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     // What goes wrong while filling concerns the template's placeholders.
     outcome.failure = Try(RunInput::kTemplate, [&] {
       outcome.filled = FillTemplate(template_, values);
+      const bool writtenAsUtf8 = options_.encoding == OutputEncoding::kUtf8 ||
+                                 templateEncoding_ == TextEncoding::kUtf8WithMark ||
+                                 templateEncoding_ == TextEncoding::kUtf8WithoutMark;
+      outcome.printerNotes = PrinterLanguageWarnings(traits_, outcome.filled.bytes, writtenAsUtf8);
       if (openSink != nullptr) {
         RefuseUnlessSound(outcome.filled, options_.strict);
         if (options_.encoding == OutputEncoding::kTemplate) {
@@ -103,6 +108,8 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     return outcome;
   }
   outcome.warnings = TemplateWarnings(outcome.filled);
+  outcome.warnings.insert(outcome.warnings.end(), outcome.printerNotes.begin(),
+                          outcome.printerNotes.end());
   outcome.failure = Try(RunInput::kPrinter, [&] {
     const std::string bytes = std::move(outcome.filled.bytes);
     const std::unique_ptr<PrinterSink> sink = (*openSink)();

@@ -14,6 +14,7 @@
 
 #include "generation/generation_options.h"
 #include "generation/placeholder_report.h"
+#include "generation/printer_language.h"
 #include "generation/printer_sink.h"
 #include "platform/text_file.h"
 #include "settings/settings_source.h"
@@ -58,8 +59,12 @@ struct RunOutcome {
   // The placeholders as they were taken, a "[" left open, a self-reference. Its bytes are
   // not kept once they have gone to the sink.
   FilledTemplate filled;
-  // Each placeholder removed for want of a value and each "[" left open, one line each.
+  // Each placeholder removed for want of a value and each "[" left open, one line each,
+  // then the printer notes.
   std::vector<std::u16string> warnings;
+  // What the printer will make of the file: a ZPL code page that is not UTF-8, binary data
+  // that UTF-8 changes. Made also when the run only reports.
+  std::vector<std::u16string> printerNotes;
   std::optional<RunFailure> failure;
 };
 
@@ -92,6 +97,7 @@ class GenerationPipeline {
   GenerationOptions options_;
   std::u16string template_;
   TextEncoding templateEncoding_ = TextEncoding::kAnsi;
+  TemplateTraits traits_;
 };
 
 // The printer file on disk, replaced in one step when it is committed.

@@ -140,3 +140,93 @@ TEST_F(TemplateEncodingTest, AnUnknownEncodingIsAFailureWithAClearMessage) {
 
 }  // namespace
 }  // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+constexpr char16_t kCi27Warning[] =
+    u"Advarsel: Malen er ZPL og velger et enkeltbyte-tegnsett med ^CI27 p\u00e5 linje 2, men "
+    u"printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da skriver ut feil; "
+    u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)\n";
+
+TEST_F(TemplateEncodingTest, AZplTemplateWithASingleByteCodePageIsWarnedOfUtf8Text) {
+  const std::u16string zpl = test::TestDataFile(u"zpl-ci27.zpl");
+  auto result = Run(zpl, {u"--strict"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, kCi27Warning);
+  // The printer file holds the value and the template's own "ø" as UTF-8.
+  const std::string utf8 = ReadBytes(dir_.File(u"ut.prn"));
+  EXPECT_NE(utf8.find("^FDMottaker: \xC3\x85se Kj\xC3\xA6rstad-\xC3\x98"
+                      "deg\xC3\xA5rd^FS"),
+            std::string::npos);
+  EXPECT_NE(utf8.find("F\xC3\xB8rsteklasses"), std::string::npos);
+
+  // In the template's code page: no warning, every byte as the printer reads it.
+  result = Run(zpl, {u"--encoding", u"template"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, u"");
+  const std::string ansi = ReadBytes(dir_.File(u"ut.prn"));
+  EXPECT_NE(ansi.find("^FDMottaker: " + kKunde + "^FS"), std::string::npos);
+  EXPECT_NE(ansi.find("^FDPris: 89,90 \x80^FS"), std::string::npos);
+  EXPECT_NE(ansi.find("F\xF8rsteklasses"), std::string::npos);
+
+  // The report notes it too.
+  result = RunCommandLine({u"--check", u"--mal", zpl, u"--xml", dir_.File(u"ordre.xml")}, Ini(),
+                          [] { return std::string(); });
+  EXPECT_NE(result.out.find(u"\nMerknad: Malen er ZPL og velger et enkeltbyte-tegnsett med ^CI27 "
+                            u"p\u00e5 linje 2,"),
+            std::u16string::npos);
+}
+
+TEST_F(TemplateEncodingTest, OnlyZplWithoutUtf8AndWithTextBeyondAsciiIsWarned) {
+  const struct {
+    const char* what;
+    std::string mal;
+    std::u16string err;
+  } cases[] = {
+      {"^CI28", "^XA\r\n^CI28\r\n^FD[Kunde]^FS\r\n^XZ", u""},
+      {"^CI0 then ^CI28", "^XA^CI0\r\n^CI28^FD[Kunde]^FS^XZ", u""},
+      {"UTF-16 set ^CI29", "^XA^CI29^FD[Kunde]^FS^XZ", u""},
+      {"not ZPL", "N\r\nA50,50,0,4,1,1,N,\"[Kunde]\"\r\nP1", u""},
+      {"ASCII only", "^XA^CI0^FD[Ordrenr]^FS^XZ", u""},
+      {"no ^CI", "^XA\r\n^FD[Kunde]^FS\r\n^XZ",
+       u"Advarsel: Malen er ZPL og har ingen ^CI, s\u00e5 skriveren bruker et enkeltbyte-tegnsett, "
+       u"men printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da skriver ut "
+       u"feil; skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding "
+       u"template)\n"},
+      {"^CI0 on line 3", "^XA\r\n^FO0,0\r\n^CI0,21,36\r\n^FD[Ordrenr] \xC3\x98^FS^XZ",
+       u"Advarsel: Malen er ZPL og velger et enkeltbyte-tegnsett med ^CI0 p\u00e5 linje 3, men "
+       u"printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da skriver ut feil; "
+       u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.File(u"mal.zpl"), c.mal);
+    const auto result = Run(dir_.File(u"mal.zpl"));
+    EXPECT_EQ(result.exitCode, 0) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+  }
+}
+
+TEST_F(TemplateEncodingTest, BinaryDataInATemplateWrittenAsUtf8IsWarnedOf) {
+  const std::u16string job = test::TestDataFile(u"epl2-logo.epl");
+  auto result = Run(job, {u"--strict"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            u"Advarsel: Malen har bin\u00e6re data (fra linje 5), og 261 byte fra 0x80 og opp "
+            u"blir endret n\u00e5r printerfilen skrives som UTF-8; sett Tegnsett=Mal under "
+            u"[Program] (--encoding template) for \u00e5 skrive malens byte uendret\n");
+  EXPECT_GT(ReadBytes(dir_.File(u"ut.prn")).size(), ReadBytes(job).size());
+
+  result = Run(job, {u"--encoding", u"template"});
+  EXPECT_EQ(result.err, u"");
+  // 8-bit text alone, or control bytes alone, is no binary data.
+  for (const std::string& mal :
+       {std::string("^FDR\xF8r [Kunde]^FS"), std::string("\x02L\r\nH07\r\n[Ordrenr]\x1B")}) {
+    WriteBytes(dir_.File(u"mal.txt"), mal);
+    result = Run(dir_.File(u"mal.txt"));
+    EXPECT_EQ(result.err, u"");
+  }
+}
+
+}  // namespace
+}  // namespace tandrel
