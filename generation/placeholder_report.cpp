@@ -89,12 +89,61 @@ std::u16string Where(std::size_t line) {
   return where;
 }
 
+// The text as messages quote it: control characters escaped, cut to maxLength characters.
+std::u16string Excerpt(std::u16string_view text, std::size_t maxLength = 60) {
+  std::u16string excerpt = EscapeControls(text.substr(0, std::min(text.size(), maxLength)));
+  if (text.size() > maxLength) {
+    excerpt += u'\u2026';
+  }
+  return excerpt;
+}
+
+// A name that holds a line break or a "[" is the mark of a "[" without its own "]": it
+// took everything up to the next "]" as the name, a placeholder at the end of it too.
+std::u16string Swallowed(const FilledTemplate& filled, const PlaceholderUse& use,
+                         bool withOutcome) {
+  std::u16string problem(u"\u00ab[\u00bb");
+  if (use.line > 0) {
+    problem += Where(use.line);
+  } else {
+    // The value that brought the "[" in: the one whose text after a "[" and the name begin
+    // alike.
+    const auto owner = std::find_if(
+        filled.placeholders.begin(), filled.placeholders.end(), [&](const PlaceholderUse& other) {
+          for (std::size_t at = other.value.find(u'['); at != std::u16string::npos;
+               at = other.value.find(u'[', at + 1)) {
+            const std::u16string_view tail = std::u16string_view(other.value).substr(at + 1);
+            if (tail.starts_with(use.name) || std::u16string_view(use.name).starts_with(tail)) {
+              return true;
+            }
+          }
+          return false;
+        });
+    problem += owner == filled.placeholders.end()
+                   ? std::u16string(u" fra en verdi")
+                   : u" i verdien av [" + ShortenToOneLine(owner->name) + u"]";
+  }
+  problem += u" har ingen egen \u00ab]\u00bb og tok med seg " + DecimalText(use.name.size()) +
+             u" tegn frem til neste \u00ab]\u00bb";
+  if (const std::size_t inner = use.name.rfind(u'['); inner != std::u16string::npos) {
+    problem += u", ogs\u00e5 plassholderen [" + Excerpt(use.name.substr(inner + 1), 40) + u"]";
+  }
+  problem += u": \u00ab[" + Excerpt(use.name) + u"]\u00bb";
+  if (withOutcome) {
+    problem += u"; alt dette er fjernet";
+  }
+  return problem;
+}
+
 // Each placeholder without a value and a "[" left open, one text each; withOutcome adds
 // what a run that goes on does about it.
 std::vector<std::u16string> Problems(const FilledTemplate& filled, bool withOutcome) {
   std::vector<std::u16string> problems;
   for (const auto& use : filled.placeholders) {
-    if (use.source == ValueSource::None) {
+    if (use.source == ValueSource::None &&
+        use.name.find_first_of(u"[\r\n") != std::u16string::npos) {
+      problems.push_back(Swallowed(filled, use, withOutcome));
+    } else if (use.source == ValueSource::None) {
       std::u16string problem(u"[");
       problem += ShortenToOneLine(use.name);
       problem += u"]";
@@ -144,7 +193,9 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
     PlaceholderValue found = values.Find(Variabel);
     // A name that a value brings back after its first pass is asked again; note it once.
     if (taken.insert(AnsiUpperCase(Variabel)).second) {
-      filled.placeholders.push_back({Variabel, 0, 0, found.source, found.Verdi});
+      filled.placeholders.push_back(
+          {Variabel, 0, 0, found.source, found.Verdi,
+           found.source == ValueSource::Xml ? values.NotesFor(Variabel) : XmlValueNotes{}});
     }
     return std::move(found.Verdi);
   };
@@ -154,6 +205,11 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
     filled.selfReference = loop.Message();
   }
 
+  // Said only when it is why a placeholder goes without a value.
+  filled.dataWithoutVariables =
+      !values.HasXmlVariables() &&
+      std::any_of(filled.placeholders.begin(), filled.placeholders.end(),
+                  [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
   const TemplateScan scan = ScanTemplate(MalInnhold);
   for (auto& use : filled.placeholders) {
     if (const auto it = scan.placeholders.find(AnsiUpperCase(use.name));
@@ -179,8 +235,41 @@ FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderV
   return filled;
 }
 
+namespace {
+
+const PlaceholderUse& FirstWithoutValue(const FilledTemplate& filled) {
+  return *std::find_if(filled.placeholders.begin(), filled.placeholders.end(),
+                       [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
+}
+
+}  // namespace
+
 std::vector<std::u16string> TemplateWarnings(const FilledTemplate& filled) {
-  return Problems(filled, true);
+  std::vector<std::u16string> warnings = Problems(filled, true);
+  if (filled.dataWithoutVariables) {
+    warnings.push_back(
+        u"Datafilen har ingen <variable name=\"\u2026\">, s\u00e5 ingen plassholder "
+        u"f\u00e5r verdi fra den; verdiene ventes som <variable name=\"" +
+        ShortenToOneLine(FirstWithoutValue(filled).name, 40) + u"\">\u2026</variable>");
+  }
+  return warnings;
+}
+
+std::u16string XmlNotesText(const XmlValueNotes& notes) {
+  std::u16string text;
+  const auto add = [&text](const char16_t* note) {
+    text += (text.empty() ? u"" : u"; ") + std::u16string(note);
+  };
+  if (notes.markupAsWritten) {
+    add(u"skrives som den st\u00e5r, med XML-koder (TolkXml=1 eller --decode-xml tolker dem)");
+  }
+  if (notes.inComment) {
+    add(u"st\u00e5r i en XML-kommentar (TolkXml=1 eller --decode-xml hopper over den)");
+  }
+  if (notes.repeated) {
+    add(u"navnet st\u00e5r flere ganger i XML-filen; den f\u00f8rste gjelder");
+  }
+  return text;
 }
 
 void RefuseUnlessSound(const FilledTemplate& filled, bool strict) {
