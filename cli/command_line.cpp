@@ -179,6 +179,9 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
   if (parsed.encoding && *parsed.encoding != u"template" && *parsed.encoding != u"utf-8") {
     return UsageError(u"--encoding tar template (malens eget tegnsett) eller utf-8");
   }
+  if (parsed.mal == kStandardStream) {
+    return UsageError(u"--mal - kan ikke brukes: malen m\u00e5 v\u00e6re en fil");
+  }
   if (parsed.json && !parsed.check) {
     return UsageError(u"--json brukes bare sammen med --check");
   }
@@ -213,6 +216,10 @@ Failure OwnFailure(const std::u16string& message, std::u16string file) {
 std::u16string FileLine(const std::u16string& role, const std::u16string& path) {
   if (path == kStandardStream) {
     return role + (role == u"printer" ? u": standard ut" : u": standard inn");
+  }
+  // A blank path names no folder: it is shown as it was given.
+  if (path.find_first_not_of(u' ') == std::u16string::npos) {
+    return role + u": " + path;
   }
   return role + u": " + ExpandFileName(path);
 }
@@ -298,6 +305,9 @@ class CommandLineRun {
         return *usage;
       }
     }
+    if (arguments_.ini && !arguments_.quiet && !FileExists(settings_.FileName())) {
+      output_.Err(u"Advarsel: innstillingsfilen finnes ikke: " + settings_.FileName() + u"\n");
+    }
     if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
       return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
                                                                               : *arguments_.mal));
@@ -337,6 +347,12 @@ class CommandLineRun {
         continue;
       }
       const auto [earlier, added] = writers.try_emplace(ComparableFilePath(file.printer), &file);
+      if (!added && ComparableFilePath(ExpandFileName(earlier->second->path)) ==
+                        ComparableFilePath(ExpandFileName(file.path))) {
+        return OwnFailure(u"Datafilen \u00ab" + file.path +
+                              u"\u00bb er nevnt mer enn \u00e9n gang; ingen printerfil er skrevet",
+                          FileLine(u"xml", file.path));
+      }
       if (!added) {
         return OwnFailure(u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" +
                               earlier->second->path + u"\u00bb og \u00ab" + file.path +
@@ -367,13 +383,15 @@ class CommandLineRun {
       } else {
         failure = GenerateOne(file, &file == &files.back(), warnings);
       }
-      if (!arguments_.quiet) {
+      // Warnings about a printer file that was not written would only mislead.
+      if (!arguments_.quiet && !failure) {
         for (const auto& warning : warnings) {
           output_.Err(prefix + u"Advarsel: " + warning + u"\n");
         }
       }
       if (failure) {
-        output_.Err(prefix + failure->Text());
+        output_.Err(prefix + failure->message + u"\n" +
+                    (failure->file.empty() ? u"" : prefix + failure->file + u"\n"));
         continue;
       }
       ++generated;
