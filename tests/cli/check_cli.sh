@@ -134,4 +134,10 @@ check "ZPL with ^CI27 and Tegnsett=Mal: Windows-1252 bytes, no warning" '[ $code
 "${cli[@]}" --mal etikett.zpl --xml despatch-advice.xml --printer ehf.prn --ini innstillinger.ini >out.txt 2>err.txt
 check "data in another shape: warned of" 'grep -q "^Advarsel: Datafilen har ingen <variable name=\"…\">" err.txt'
 
+# The sample run of scripts/run.sh: a complete label with the sample's own settings file.
+cp "$data/eksempel.ini" .
+"${cli[@]}" --mal etikett.zpl --xml ordre.xml --printer eksempel.prn --ini eksempel.ini >out.txt 2>err.txt
+code=$?
+check "sample run with the sample settings: no warning, every value filled" '[ $code -eq 0 ] && [ ! -s err.txt ] && grep -q "Pakket av Kari Nordmann – Tandrel AS" eksempel.prn'
+
 checks_done
