@@ -79,8 +79,8 @@ std::u16string InputLine(const char16_t* role, const ReportedInput& input) {
 }
 
 // Rows of cells as columns, each but the last padded to its widest cell.
-std::u16string Table(const std::vector<std::array<std::u16string, 5>>& rows) {
-  std::array<std::size_t, 5> widths{};
+std::u16string Table(const std::vector<std::array<std::u16string, 6>>& rows) {
+  std::array<std::size_t, 6> widths{};
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       widths[c] = std::max(widths[c], row[c].size());
@@ -102,8 +102,9 @@ std::u16string Table(const std::vector<std::array<std::u16string, 5>>& rows) {
 }
 
 std::u16string FilledText(const FilledTemplate& filled) {
-  std::vector<std::array<std::u16string, 5>> rows = {
-      {u"Plassholder", u"Antall", u"Linje", u"Kilde", u"Verdi"}};
+  // The column of notes is there only when a value has one.
+  std::vector<std::array<std::u16string, 6>> rows = {
+      {u"Plassholder", u"Antall", u"Linje", u"Kilde", u"Verdi", u""}};
   std::size_t withValue = 0;
   for (const auto& use : filled.placeholders) {
     std::u16string name(u"[");
@@ -111,12 +112,15 @@ std::u16string FilledText(const FilledTemplate& filled) {
     name += u']';
     rows.push_back({std::move(name), DecimalText(use.count),
                     use.line > 0 ? DecimalText(use.line) : u"(verdi)", SourceText(use.source),
-                    ShortenToOneLine(use.value)});
+                    ShortenToOneLine(use.value), XmlNotesText(use.xmlNotes)});
     withValue += use.source == ValueSource::None ? 0 : 1;
+    if (!rows.back()[5].empty()) {
+      rows.front()[5] = u"Merknad";
+    }
   }
   std::u16string text = Table(rows);
   for (const auto& warning : TemplateWarnings(filled)) {
-    if (warning.starts_with(u"\u00ab[\u00bb")) {
+    if (warning.starts_with(u"\u00ab[\u00bb") || warning.starts_with(u"Datafilen ")) {
       text += warning + u"\n";
     }
   }
@@ -144,11 +148,17 @@ nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
                             {"line", use.line > 0 ? nlohmann::ordered_json(use.line) : nullptr},
                             {"source", SourceKey(use.source)},
                             {"value", Utf16ToUtf8(use.value)}});
+    if (const std::u16string notes = XmlNotesText(use.xmlNotes); !notes.empty()) {
+      placeholders.back()["notes"] = Utf16ToUtf8(notes);
+    }
   }
   nlohmann::ordered_json json = {{"placeholders", placeholders},
                                  {"unclosedBracket", nullptr},
                                  {"selfReference", nullptr},
                                  {"complete", filled.Complete()}};
+  if (filled.dataWithoutVariables) {
+    json["noVariables"] = true;
+  }
   if (filled.unclosed) {
     json["unclosedBracket"] = {
         {"line",
@@ -179,6 +189,9 @@ std::u16string CheckReportText(const CheckReport& report) {
     text += InputLine(u"xml", checked.xml);
     if (checked.filled) {
       text += FilledText(*checked.filled);
+      for (const auto& note : checked.printerNotes) {
+        text += u"Merknad: " + note + u"\n";
+      }
     } else {
       text += u"Feil: " + checked.failure + u"\n";
     }
@@ -192,6 +205,13 @@ std::u16string CheckReportJson(const CheckReport& report) {
     nlohmann::ordered_json entry = {{"xml", InputJson(checked.xml)}};
     if (checked.filled) {
       entry.update(FilledJson(*checked.filled));
+      if (!checked.printerNotes.empty()) {
+        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+        for (const auto& note : checked.printerNotes) {
+          notes.push_back(Utf16ToUtf8(note));
+        }
+        entry["printerNotes"] = notes;
+      }
     } else {
       entry["error"] = Utf16ToUtf8(checked.failure);
       entry["complete"] = false;

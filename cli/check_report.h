@@ -21,6 +21,8 @@ struct CheckedData {
   ReportedInput xml;
   std::optional<FilledTemplate> filled;
   std::u16string failure;
+  // What the printer will make of the printer file (RunOutcome::printerNotes).
+  std::vector<std::u16string> printerNotes;
 };
 
 struct CheckReport {

@@ -29,7 +29,7 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
-    u"resultatet som UTF-8 uten merke.\n"
+    u"resultatet som UTF-8 uten merke (eller i malens tegnsett, se --encoding).\n"
     u"\n"
     u"Plassholdere\n"
     u"  En plassholder er et navn i hakeparenteser i malen, for eksempel [Kunde].\n"
@@ -61,6 +61,14 @@ constexpr char16_t kHelp[] =
     u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
     u"feil:\n"
     u"                  ingenting skrives (som Streng=1 under [Program])\n"
+    u"  --encoding template\n"
+    u"                  skriv printerfilen i malens eget tegnsett (ANSI, UTF-16 eller\n"
+    u"                  UTF-8, med merket malen hadde), slik at byte utenfor\n"
+    u"                  plassholderne st\u00e5r uendret (som Tegnsett=Mal under [Program]);\n"
+    u"                  --encoding utf-8 skriver UTF-8 uten merke (standard)\n"
+    u"  --decode-xml    les verdiene som XML: &amp; og andre entiteter og tegnreferanser\n"
+    u"                  tolkes, CDATA gir innholdet, og kommentarer hoppes over\n"
+    u"                  (som TolkXml=1 under [Program])\n"
     u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
     u"  --help          vis denne teksten\n"
     u"  --version       vis versjonen\n"
@@ -96,6 +104,8 @@ struct Arguments {
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::optional<std::u16string> encoding;
+  bool decodeXml = false;
 };
 
 bool IsOption(const std::u16string& text) {
@@ -126,6 +136,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       flag = &parsed.json;
     } else if (name == u"--strict") {
       flag = &parsed.strict;
+    } else if (name == u"--decode-xml") {
+      flag = &parsed.decodeXml;
     }
     if (flag != nullptr) {
       if (value) {
@@ -141,6 +153,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       single = &parsed.printer;
     } else if (name == u"--ini") {
       single = &parsed.ini;
+    } else if (name == u"--encoding") {
+      single = &parsed.encoding;
     } else if (name != u"--xml") {
       return UsageError(u"ukjent argument \u00ab" + arguments[i] + u"\u00bb");
     }
@@ -164,6 +178,12 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
   if (!parsed.printer && !parsed.check) {
     return UsageError(u"--printer m\u00e5 oppgis (eller --check)");
   }
+  if (parsed.encoding && *parsed.encoding != u"template" && *parsed.encoding != u"utf-8") {
+    return UsageError(u"--encoding tar template (malens eget tegnsett) eller utf-8");
+  }
+  if (parsed.mal == kStandardStream) {
+    return UsageError(u"--mal - kan ikke brukes: malen m\u00e5 v\u00e6re en fil");
+  }
   if (parsed.json && !parsed.check) {
     return UsageError(u"--json brukes bare sammen med --check");
   }
@@ -172,6 +192,13 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
     return UsageError(u"--xml - kan ikke brukes sammen med andre datafiler");
   }
   return parsed;
+}
+
+std::optional<OutputEncoding> EncodingOverride(const std::optional<std::u16string>& encoding) {
+  if (!encoding) {
+    return std::nullopt;
+  }
+  return *encoding == u"template" ? OutputEncoding::kTemplate : OutputEncoding::kUtf8;
 }
 
 // A failure of one step: its message as the error box shows it, and the line that names the
@@ -191,6 +218,10 @@ Failure OwnFailure(const std::u16string& message, std::u16string file) {
 std::u16string FileLine(const std::u16string& role, const std::u16string& path) {
   if (path == kStandardStream) {
     return role + (role == u"printer" ? u": standard ut" : u": standard inn");
+  }
+  // A blank path names no folder: it is shown as it was given.
+  if (path.find_first_not_of(u' ') == std::u16string::npos) {
+    return role + u": " + path;
   }
   return role + u": " + ExpandFileName(path);
 }
@@ -266,7 +297,8 @@ class CommandLineRun {
               return path == kStandardStream ? DecodeFileText(readStandardInput())
                                              : ReadInputFile(path);
             },
-            arguments_.strict) {}
+            GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
+                                arguments_.decodeXml}) {}
 
   CommandLineResult Run() {
     auto files = DataFiles(arguments_.xml);
@@ -274,6 +306,9 @@ class CommandLineRun {
       if (auto usage = FormPrinterPaths(files)) {
         return *usage;
       }
+    }
+    if (arguments_.ini && !arguments_.quiet && !FileExists(settings_.FileName())) {
+      output_.Err(u"Advarsel: innstillingsfilen finnes ikke: " + settings_.FileName() + u"\n");
     }
     if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
       return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
@@ -314,6 +349,12 @@ class CommandLineRun {
         continue;
       }
       const auto [earlier, added] = writers.try_emplace(ComparableFilePath(file.printer), &file);
+      if (!added && ComparableFilePath(ExpandFileName(earlier->second->path)) ==
+                        ComparableFilePath(ExpandFileName(file.path))) {
+        return OwnFailure(u"Datafilen \u00ab" + file.path +
+                              u"\u00bb er nevnt mer enn \u00e9n gang; ingen printerfil er skrevet",
+                          FileLine(u"xml", file.path));
+      }
       if (!added) {
         return OwnFailure(u"Printerfilen ville bli skrevet b\u00e5de for \u00ab" +
                               earlier->second->path + u"\u00bb og \u00ab" + file.path +
@@ -381,13 +422,16 @@ class CommandLineRun {
   // Prints a data file's warnings, then its failure or its success line. In a batch every
   // line about a data file begins with its name (prefix).
   void Tell(const DataFile& file, const Told& told, const std::u16string& prefix) {
-    if (!arguments_.quiet) {
+    // Warnings about a printer file that was not written would only mislead.
+    if (!arguments_.quiet && !told.failure) {
       for (const auto& warning : told.warnings) {
         output_.Err(prefix + u"Advarsel: " + warning + u"\n");
       }
     }
     if (told.failure) {
-      output_.Err(prefix + told.failure->Text());
+      const Failure& failure = *told.failure;
+      output_.Err(prefix + failure.message + u"\n" +
+                  (failure.file.empty() ? u"" : prefix + failure.file + u"\n"));
     } else if (!arguments_.quiet && file.printer != kStandardStream) {
       output_.Out(prefix + kSuccessMessage + (prefix.empty() ? u"" : u" (" + file.printer + u")") +
                   u"\n");
@@ -426,7 +470,7 @@ class CommandLineRun {
     report.settingsPath = settings_.FileName();
     report.settingsExist = FileExists(settings_.FileName());
     for (const auto& file : files) {
-      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}};
+      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}};
       if (!file.found) {
         checked.failure = NothingMatches(file).message;
       } else {
@@ -436,6 +480,7 @@ class CommandLineRun {
           checked.failure = FailureOf(*outcome.failure, file.path).message;
         } else {
           checked.filled = std::move(outcome.filled);
+          checked.printerNotes = std::move(outcome.printerNotes);
         }
       }
       report.data.push_back(std::move(checked));

@@ -1,10 +1,31 @@
 #include "generation/generation_options.h"
 
+#include <string_view>
+
 #include "generation/date_picture.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
 
 namespace tandrel {
+
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char16_t c) {
+      return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   GenerationOptions options;
@@ -14,6 +35,22 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   } else if (!strict.empty() && strict != u"0") {
     throw EConvertError(u"Streng \u00ab" + strict +
                         u"\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)");
+  }
+  const std::u16string encoding = settings.ReadString(u"Program", u"Tegnsett", u"");
+  if (EqualsIgnoringAsciiCase(encoding, u"Mal")) {
+    options.encoding = OutputEncoding::kTemplate;
+  } else if (!encoding.empty() && !EqualsIgnoringAsciiCase(encoding, u"UTF-8")) {
+    throw EConvertError(u"Tegnsett \u00ab" + encoding +
+                        u"\u00bb i [Program] er ugyldig (bruk Mal for malens eget tegnsett "
+                        u"eller UTF-8)");
+  }
+  const std::u16string decodeXml = settings.ReadString(u"Program", u"TolkXml", u"");
+  if (decodeXml == u"1") {
+    options.decodeXml = true;
+  } else if (!decodeXml.empty() && decodeXml != u"0") {
+    throw EConvertError(u"TolkXml \u00ab" + decodeXml +
+                        u"\u00bb i [Program] er ugyldig (bruk 1 for \u00e5 tolke verdiene som XML "
+                        u"eller 0)");
   }
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {

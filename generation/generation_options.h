@@ -2,23 +2,42 @@
 // as the run fills it in.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "settings/settings_source.h"
 
 namespace tandrel {
 
+// The encoding of the printer file.
+enum class OutputEncoding {
+  kUtf8,      // "Tegnsett=UTF-8": UTF-8 without a byte-order mark
+  kTemplate,  // "Tegnsett=Mal": the encoding the template was read in, mark and all
+};
+
 struct GenerationOptions {
   // "Streng=1": a placeholder without a value, or a "[" with no "]", refuses the run.
   bool strict = false;
+  OutputEncoding encoding = OutputEncoding::kUtf8;
+  // "TolkXml=1": values read as XML (entities, CDATA, comments); else taken as written.
+  bool decodeXml = false;
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
   std::u16string todaysDate;
 };
 
-// Reads "Streng" and "DatoFormat" of section "Program" (each read once) and forms today's
-// date. Both absent or empty: not strict, the user's short date format. Fails with
-// EConvertError when "Streng" is neither 0 nor 1, or "DatoFormat" is not a date picture.
+// What the command line adds to the settings' options (--strict, --encoding, --decode-xml).
+struct GenerationOverrides {
+  bool strict = false;
+  std::optional<OutputEncoding> encoding;
+  bool decodeXml = false;
+};
+
+// Reads "Streng", "Tegnsett", "TolkXml" and "DatoFormat" of section "Program" (each read
+// once) and forms today's date. All absent or empty: not strict, UTF-8, values as written,
+// the user's short date format. Fails with EConvertError when "Streng" or "TolkXml" is
+// neither 0 nor 1, "Tegnsett" is neither "Mal" nor "UTF-8" (letter case aside), or
+// "DatoFormat" is not a date picture.
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings);
 
 }  // namespace tandrel

@@ -4,6 +4,9 @@
 
 #include "generation/file_printer_sink.h"
 #include "generation/placeholder_lookup.h"
+#include "platform/exceptions.h"
+#include "platform/text_encoding.h"
+#include "platform/unicode.h"
 
 namespace tandrel {
 
@@ -20,6 +23,29 @@ std::optional<RunFailure> Try(RunInput input, Step&& step) {
   }
 }
 
+// The printer file's bytes in the template's own encoding. Every character of the template
+// can be written back, so only a value can hold one that cannot: it refuses the run.
+std::string InTemplateEncoding(const FilledTemplate& filled, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8WithoutMark) {
+    return filled.bytes;
+  }
+  for (const auto& use : filled.placeholders) {
+    if (const auto character = FirstUnencodable(use.value, encoding)) {
+      throw EConvertError(u"Printerfilen er ikke skrevet: verdien av [" +
+                          ShortenToOneLine(use.name) + u"] har tegnet " +
+                          CharacterText(*character) + u", som malens tegnsett (" +
+                          EncodingName(encoding) + u") ikke har (Tegnsett=Mal)");
+    }
+  }
+  const std::u16string text = DecodeUtf8Strict(filled.bytes).value_or(u"");
+  if (auto bytes = EncodeFileText(text, encoding)) {
+    return std::move(*bytes);
+  }
+  const auto character = FirstUnencodable(text, encoding).value_or(U'?');
+  throw EConvertError(u"Printerfilen er ikke skrevet: tegnet " + CharacterText(character) +
+                      u" kan ikke skrives i malens tegnsett (" + EncodingName(encoding) + u")");
+}
+
 }  // namespace
 
 DecodedText ReadInputFile(const std::u16string& path) {
@@ -28,18 +54,25 @@ DecodedText ReadInputFile(const std::u16string& path) {
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        bool strict)
-    : settings_(settings), read_(std::move(read)), strict_(strict) {}
+    : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false}) {}
+
+GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
+                                       GenerationOverrides overrides)
+    : settings_(settings), read_(std::move(read)), overrides_(overrides) {}
 
 std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& templatePath) {
   if (auto failure =
           Try(RunInput::kSettings, [&] { options_ = ReadGenerationOptions(settings_); })) {
     return failure;
   }
-  options_.strict = options_.strict || strict_;
+  options_.strict = options_.strict || overrides_.strict;
+  options_.encoding = overrides_.encoding.value_or(options_.encoding);
+  options_.decodeXml = options_.decodeXml || overrides_.decodeXml;
   return Try(RunInput::kTemplate, [&] {
     DecodedText read = read_(templatePath);
     template_ = std::move(read.text);
     templateEncoding_ = read.encoding;
+    traits_ = ReadTemplateTraits(template_, templateEncoding_);
   });
 }
 
@@ -52,12 +85,19 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
       return outcome;
     }
     outcome.dataEncoding = data.encoding;
-    const PlaceholderValues values(data.text, settings_, options_.todaysDate);
+    const PlaceholderValues values(data.text, settings_, options_.todaysDate, options_.decodeXml);
     // What goes wrong while filling concerns the template's placeholders.
     outcome.failure = Try(RunInput::kTemplate, [&] {
       outcome.filled = FillTemplate(template_, values);
+      const bool writtenAsUtf8 = options_.encoding == OutputEncoding::kUtf8 ||
+                                 templateEncoding_ == TextEncoding::kUtf8WithMark ||
+                                 templateEncoding_ == TextEncoding::kUtf8WithoutMark;
+      outcome.printerNotes = PrinterLanguageWarnings(traits_, outcome.filled.bytes, writtenAsUtf8);
       if (openSink != nullptr) {
         RefuseUnlessSound(outcome.filled, options_.strict);
+        if (options_.encoding == OutputEncoding::kTemplate) {
+          outcome.filled.bytes = InTemplateEncoding(outcome.filled, templateEncoding_);
+        }
       }
     });
   }
@@ -69,6 +109,8 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     return outcome;
   }
   outcome.warnings = TemplateWarnings(outcome.filled);
+  outcome.warnings.insert(outcome.warnings.end(), outcome.printerNotes.begin(),
+                          outcome.printerNotes.end());
   outcome.failure = Try(RunInput::kPrinter, [&] {
     const std::string bytes = std::move(outcome.filled.bytes);
     const std::unique_ptr<PrinterSink> sink = (*openSink)();

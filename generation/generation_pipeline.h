@@ -14,6 +14,7 @@
 
 #include "generation/generation_options.h"
 #include "generation/placeholder_report.h"
+#include "generation/printer_language.h"
 #include "generation/printer_sink.h"
 #include "platform/text_file.h"
 #include "settings/settings_source.h"
@@ -58,8 +59,12 @@ struct RunOutcome {
   // The placeholders as they were taken, a "[" left open, a self-reference. Its bytes are
   // not kept once they have gone to the sink.
   FilledTemplate filled;
-  // Each placeholder removed for want of a value and each "[" left open, one line each.
+  // Each placeholder removed for want of a value and each "[" left open, one line each,
+  // then the printer notes.
   std::vector<std::u16string> warnings;
+  // What the printer will make of the file: a ZPL code page that is not UTF-8, binary data
+  // that UTF-8 changes. Made also when the run only reports.
+  std::vector<std::u16string> printerNotes;
   std::optional<RunFailure> failure;
 };
 
@@ -67,6 +72,9 @@ class GenerationPipeline {
  public:
   // strict adds to the settings' "Streng" (the command line's --strict).
   GenerationPipeline(const SettingsSource& settings, InputReader read, bool strict = false);
+  // The overrides add to the settings' options, or replace them (the encoding).
+  GenerationPipeline(const SettingsSource& settings, InputReader read,
+                     GenerationOverrides overrides);
 
   // Reads the options from the settings, then the template, once for every data file that
   // follows. The first failure is returned, and the pipeline cannot run.
@@ -75,18 +83,21 @@ class GenerationPipeline {
   TextEncoding TemplateEncoding() const { return templateEncoding_; }
 
   // Makes the printer file of one data file, opens its sink, hands it the bytes and commits
-  // it; no sink is opened when the run is refused. Without an opener the run only reports:
-  // nothing is refused or written. lastRun lets the template go before the printer file's
+  // it; no sink is opened when the run is refused. Under "Tegnsett=Mal" the bytes are those
+  // of the template's encoding, and a value character it cannot hold refuses the run
+  // (EConvertError, naming the placeholder and the character). Without an opener the run only
+  // reports: nothing is refused or written. lastRun lets the template go before the printer file's
   // bytes are handed on.
   RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink, bool lastRun = false);
 
  private:
   const SettingsSource& settings_;
   InputReader read_;
-  bool strict_;
+  GenerationOverrides overrides_;
   GenerationOptions options_;
   std::u16string template_;
   TextEncoding templateEncoding_ = TextEncoding::kAnsi;
+  TemplateTraits traits_;
 };
 
 // One run of a template, a data file and a printer file, as the window's "Generer" makes

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "settings/settings_source.h"
 
@@ -22,21 +23,41 @@ struct PlaceholderValue {
   ValueSource source = ValueSource::None;
 };
 
+// What a reader of the XML data should know about a value taken from it.
+struct XmlValueNotes {
+  bool markupAsWritten = false;  // it holds an entity, a character reference or CDATA markers
+  bool inComment = false;        // its tag stands inside an XML comment
+  bool repeated = false;         // the name has more than one tag; the first one counts
+};
+
 // The value sources of one run, asked in this order: the text after the first opening tag
 // <variable name="name"> of the XML data up to the next "</"; today's date for
 // "DagensDato"; the key of section "Variabler" in the settings; else the empty text. An
 // empty answer counts as none. Says where each value came from.
 // The XML data is read once, into an index of its opening tags; the settings file is asked
 // at most once for each name. Both texts must outlive the object.
+//
+// decodeXml ("TolkXml=1") reads the data as XML instead: tags inside comments are skipped,
+// the value runs to the first "</" outside a CDATA section, a CDATA section gives its
+// content, and the five predefined entities and the character references are decoded, in
+// values and names. A reference that is none of these stays as written. Data without these
+// constructs gives the same values either way.
 class PlaceholderValues {
  public:
   PlaceholderValues(const std::u16string& dataText, const SettingsSource& settings,
-                    std::u16string todaysDate);
+                    std::u16string todaysDate, bool decodeXml = false);
 
   PlaceholderValue Find(const std::u16string& name) const;
 
+  // Whether the data holds any tag <variable name="...">.
+  bool HasXmlVariables() const { return hasVariables_; }
+
+  // What to know about the XML value of a name (nothing when read as XML, but a repeat).
+  XmlValueNotes NotesFor(const std::u16string& name) const;
+
  private:
   std::u16string XmlValueOf(const std::u16string& name) const;
+  void IndexDecoded();
 
   const std::u16string& dataText_;
   const SettingsSource& settings_;
@@ -45,6 +66,17 @@ class PlaceholderValues {
   // names without the two characters `">`, which end the name in a tag.
   std::unordered_map<std::u16string_view, std::u16string_view> xmlValues_;
   mutable std::unordered_map<std::u16string, std::u16string> settingsValues_;
+  bool decodeXml_;
+  bool hasVariables_ = false;
+  // Read as XML: each name's decoded value.
+  std::unordered_map<std::u16string, std::u16string> decodedValues_;
+  // Names with more than one tag, and names whose first tag stands inside a comment.
+  std::unordered_set<std::u16string> repeated_;
+  std::unordered_set<std::u16string> commented_;
 };
+
+// The text with the five predefined entities and the character references decoded; any
+// other "&" stays as written.
+std::u16string DecodeXmlReferences(std::u16string_view text);
 
 }  // namespace tandrel

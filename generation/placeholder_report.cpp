@@ -89,12 +89,61 @@ std::u16string Where(std::size_t line) {
   return where;
 }
 
+// The text as messages quote it: control characters escaped, cut to maxLength characters.
+std::u16string Excerpt(std::u16string_view text, std::size_t maxLength = 60) {
+  std::u16string excerpt = EscapeControls(text.substr(0, std::min(text.size(), maxLength)));
+  if (text.size() > maxLength) {
+    excerpt += u'\u2026';
+  }
+  return excerpt;
+}
+
+// A name that holds a line break or a "[" is the mark of a "[" without its own "]": it
+// took everything up to the next "]" as the name, a placeholder at the end of it too.
+std::u16string Swallowed(const FilledTemplate& filled, const PlaceholderUse& use,
+                         bool withOutcome) {
+  std::u16string problem(u"\u00ab[\u00bb");
+  if (use.line > 0) {
+    problem += Where(use.line);
+  } else {
+    // The value that brought the "[" in: the one whose text after a "[" and the name begin
+    // alike.
+    const auto owner = std::find_if(
+        filled.placeholders.begin(), filled.placeholders.end(), [&](const PlaceholderUse& other) {
+          for (std::size_t at = other.value.find(u'['); at != std::u16string::npos;
+               at = other.value.find(u'[', at + 1)) {
+            const std::u16string_view tail = std::u16string_view(other.value).substr(at + 1);
+            if (tail.starts_with(use.name) || std::u16string_view(use.name).starts_with(tail)) {
+              return true;
+            }
+          }
+          return false;
+        });
+    problem += owner == filled.placeholders.end()
+                   ? std::u16string(u" fra en verdi")
+                   : u" i verdien av [" + ShortenToOneLine(owner->name) + u"]";
+  }
+  problem += u" har ingen egen \u00ab]\u00bb og tok med seg " + DecimalText(use.name.size()) +
+             u" tegn frem til neste \u00ab]\u00bb";
+  if (const std::size_t inner = use.name.rfind(u'['); inner != std::u16string::npos) {
+    problem += u", ogs\u00e5 plassholderen [" + Excerpt(use.name.substr(inner + 1), 40) + u"]";
+  }
+  problem += u": \u00ab[" + Excerpt(use.name) + u"]\u00bb";
+  if (withOutcome) {
+    problem += u"; alt dette er fjernet";
+  }
+  return problem;
+}
+
 // Each placeholder without a value and a "[" left open, one text each; withOutcome adds
 // what a run that goes on does about it.
 std::vector<std::u16string> Problems(const FilledTemplate& filled, bool withOutcome) {
   std::vector<std::u16string> problems;
   for (const auto& use : filled.placeholders) {
-    if (use.source == ValueSource::None) {
+    if (use.source == ValueSource::None &&
+        use.name.find_first_of(u"[\r\n") != std::u16string::npos) {
+      problems.push_back(Swallowed(filled, use, withOutcome));
+    } else if (use.source == ValueSource::None) {
       std::u16string problem(u"[");
       problem += ShortenToOneLine(use.name);
       problem += u"]";
@@ -144,7 +193,9 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
     PlaceholderValue found = values.Find(name);
     // A name that a value brings back after its first pass is asked again; note it once.
     if (taken.insert(AnsiUpperCase(name)).second) {
-      filled.placeholders.push_back({name, 0, 0, found.source, found.value});
+      filled.placeholders.push_back(
+          {name, 0, 0, found.source, found.value,
+           found.source == ValueSource::Xml ? values.NotesFor(name) : XmlValueNotes{}});
     }
     return std::move(found.value);
   };
@@ -154,6 +205,11 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
     filled.selfReference = loop.Message();
   }
 
+  // Said only when it is why a placeholder goes without a value.
+  filled.dataWithoutVariables =
+      !values.HasXmlVariables() &&
+      std::any_of(filled.placeholders.begin(), filled.placeholders.end(),
+                  [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
   const TemplateScan scan = ScanTemplate(templateText);
   for (auto& use : filled.placeholders) {
     if (const auto it = scan.placeholders.find(AnsiUpperCase(use.name));
@@ -179,8 +235,41 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
   return filled;
 }
 
+namespace {
+
+const PlaceholderUse& FirstWithoutValue(const FilledTemplate& filled) {
+  return *std::find_if(filled.placeholders.begin(), filled.placeholders.end(),
+                       [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
+}
+
+}  // namespace
+
 std::vector<std::u16string> TemplateWarnings(const FilledTemplate& filled) {
-  return Problems(filled, true);
+  std::vector<std::u16string> warnings = Problems(filled, true);
+  if (filled.dataWithoutVariables) {
+    warnings.push_back(
+        u"Datafilen har ingen <variable name=\"\u2026\">, s\u00e5 ingen plassholder "
+        u"f\u00e5r verdi fra den; verdiene ventes som <variable name=\"" +
+        ShortenToOneLine(FirstWithoutValue(filled).name, 40) + u"\">\u2026</variable>");
+  }
+  return warnings;
+}
+
+std::u16string XmlNotesText(const XmlValueNotes& notes) {
+  std::u16string text;
+  const auto add = [&text](const char16_t* note) {
+    text += (text.empty() ? u"" : u"; ") + std::u16string(note);
+  };
+  if (notes.markupAsWritten) {
+    add(u"skrives som den st\u00e5r, med XML-koder (TolkXml=1 eller --decode-xml tolker dem)");
+  }
+  if (notes.inComment) {
+    add(u"st\u00e5r i en XML-kommentar (TolkXml=1 eller --decode-xml hopper over den)");
+  }
+  if (notes.repeated) {
+    add(u"navnet st\u00e5r flere ganger i XML-filen; den f\u00f8rste gjelder");
+  }
+  return text;
 }
 
 void RefuseUnlessSound(const FilledTemplate& filled, bool strict) {
@@ -204,11 +293,57 @@ void RefuseUnlessSound(const FilledTemplate& filled, bool strict) {
 std::u16string ShortenToOneLine(std::u16string_view text, std::size_t maxLength) {
   const std::size_t lineEnd = text.find_first_of(u"\r\n");
   const std::size_t keep = std::min({lineEnd, text.size(), maxLength});
-  std::u16string shortened(text.substr(0, keep));
+  std::u16string shortened = EscapeControls(text.substr(0, keep));
   if (keep < text.size()) {
     shortened += u'\u2026';
   }
   return shortened;
+}
+
+namespace {
+
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+}  // namespace
+
+std::u16string EscapeControls(std::u16string_view text) {
+  std::u16string escaped;
+  escaped.reserve(text.size());
+  for (const char16_t c : text) {
+    if (IsControl(c)) {
+      escaped += u"\\x";
+      escaped += kHexDigits[(c >> 4) & 0xF];
+      escaped += kHexDigits[c & 0xF];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::u16string CharacterText(char32_t character) {
+  std::u16string text;
+  if (IsControl(character)) {
+    text = EscapeControls(std::u16string(1, static_cast<char16_t>(character)));
+  } else {
+    std::u16string shown;
+    if (character >= 0x10000) {
+      shown += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+      shown += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+    } else {
+      shown += static_cast<char16_t>(character);
+    }
+    text = u"\u00ab" + shown + u"\u00bb";
+  }
+  std::u16string code;
+  for (char32_t rest = character; rest > 0 || code.size() < 4; rest >>= 4) {
+    code.insert(code.begin(), kHexDigits[rest & 0xF]);
+  }
+  return text + u" (U+" + code + u")";
 }
 
 }  // namespace tandrel

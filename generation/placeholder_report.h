@@ -18,6 +18,7 @@ struct PlaceholderUse {
   std::size_t line = 0;   // template line of the first of them; 0 when a value brought it in
   ValueSource source = ValueSource::None;
   std::u16string value;
+  XmlValueNotes xmlNotes;  // for a value from the XML data
 };
 
 // The "[" at which the filling stopped because no "]" follows it.
@@ -33,6 +34,8 @@ struct FilledTemplate {
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.
   std::u16string selfReference;
+  // The template asked for values, but the data holds no <variable name="..."> at all.
+  bool dataWithoutVariables = false;
 
   // Every placeholder got a value, no "[" was left open and nothing refers to itself.
   bool Complete() const;
@@ -42,14 +45,26 @@ struct FilledTemplate {
 // each placeholder taken, where it stands, where its value came from, and a "[" left open.
 FilledTemplate FillTemplate(const std::u16string& templateText, const PlaceholderValues& values);
 
-// One line per placeholder removed for want of a value and for a "[" left open.
+// One line per placeholder removed for want of a value (for a name that a stray "[" made,
+// what it swallowed), for a "[" left open, and for data without any variable.
 std::vector<std::u16string> TemplateWarnings(const FilledTemplate& filled);
+
+// The notes on a value taken from the XML data, joined by "; "; empty when there are none.
+std::u16string XmlNotesText(const XmlValueNotes& notes);
 
 // Ends the run the way its options demand: a self-reference always (EPlaceholderLoop); under
 // strict, anything TemplateWarnings would name (EPlaceholdersWithoutValue, listing them).
 void RefuseUnlessSound(const FilledTemplate& filled, bool strict);
 
 // The text up to its first line break, cut to at most maxLength characters; "…" marks a cut.
+// Control characters are shown escaped (EscapeControls).
 std::u16string ShortenToOneLine(std::u16string_view text, std::size_t maxLength = 60);
+
+// The text with each control character (below U+0020, U+007F to U+009F) written as "\x" and
+// two hexadecimal digits, such as "\x1C", so that none reaches a terminal raw.
+std::u16string EscapeControls(std::u16string_view text);
+
+// A character as messages name it: the character in «», then its code, as «Ő» (U+0150).
+std::u16string CharacterText(char32_t character);
 
 }  // namespace tandrel

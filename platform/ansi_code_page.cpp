@@ -32,4 +32,43 @@ std::u16string DecodeAnsi(std::string_view bytes) {
 #endif
 }
 
+std::optional<std::string> EncodeAnsi(std::u16string_view text) {
+#ifdef _WIN32
+  std::string bytes;
+  std::size_t done = 0;
+  const UINT codePage = GetACP();
+  while (done < text.size()) {
+    std::size_t size = std::min<std::size_t>(text.size() - done, INT_MAX / 8);
+    // A piece never ends between the halves of a surrogate pair.
+    if (done + size < text.size() && text[done + size - 1] >= 0xD800 &&
+        text[done + size - 1] <= 0xDBFF) {
+      --size;
+    }
+    const auto piece = static_cast<int>(size);
+    const auto* units = reinterpret_cast<const wchar_t*>(text.data() + done);
+    // Best-fit mappings (a "ä" for an "a") and the default character stand for nothing here.
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
+    const int length =
+        WideCharToMultiByte(codePage, flags, units, piece, nullptr, 0, nullptr, usedDefaultOut);
+    if (length <= 0 || usedDefault) {
+      return std::nullopt;
+    }
+    const std::size_t start = bytes.size();
+    bytes.resize(start + static_cast<std::size_t>(length));
+    WideCharToMultiByte(codePage, flags, units, piece, bytes.data() + start, length, nullptr,
+                        nullptr);
+    done += size;
+  }
+  // Only bytes that read back as the same text count: no character has been replaced.
+  if (DecodeAnsi(bytes) != text) {
+    return std::nullopt;
+  }
+  return bytes;
+#else
+  return EncodeWindows1252(text);
+#endif
+}
+
 }  // namespace tandrel

@@ -19,8 +19,13 @@ fi
 echo "No display: the command line on the sample files instead." >&2
 out="$(mktemp -d)/etikett.prn"
 cd "$bin"
-"$root/scripts/wine-run.sh" tandrel-cli.exe --mal 'Data\etikett.zpl' --xml 'Data\ordre.xml' \
-  --printer "Z:$out"
+# The sample's fallback values come from a settings file of its own (no Tandrel.ini is
+# shipped: unpacking over an older version would replace the user's). [DagensDato] reads as a
+# Norwegian user sees it where a Norwegian locale is installed.
+norwegian="$(locale -a 2>/dev/null | grep -i -m 1 '^nb_NO\.utf-\?8$' || true)"
+LC_ALL="${norwegian:-${LC_ALL:-}}" LANG="${norwegian:-${LANG:-}}" \
+  "$root/scripts/wine-run.sh" tandrel-cli.exe --mal 'Data\etikett.zpl' --xml 'Data\ordre.xml' \
+  --ini 'Data\eksempel.ini' --printer "Z:$out"
 echo "--- $out"
 cat "$out"
 echo

@@ -7,6 +7,7 @@ shift
 cli=("$@")
 [ "${cli[0]}" = "" ] && cli=("${cli[@]:1}")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+fixtures="$(cd "$(dirname "${BASH_SOURCE[0]}")/../data" && pwd)"
 
 cp "$data/etikett.zpl" "$data/ordre.xml" "$data/ordre-uten-bom.xml" "$work/"
 printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >"$work/innstillinger.ini"
@@ -106,5 +107,37 @@ check "two data files for one printer file: refused, nothing written" '[ $code -
 "${cli[@]}" --mal etikett.zpl --xml - --printer - --ini innstillinger.ini <ordre.xml >pipe.prn 2>err.txt
 code=$?
 check "pipes give the printer file's bytes exactly" '[ $code -eq 0 ] && cmp -s pipe.prn etikett.prn && [ ! -s err.txt ]'
+
+# Labels in the printer's own code page: a binary EPL2 job and a ZPL template with ^CI27, both
+# saved in Windows-1252.
+cp "$fixtures/epl2-logo.epl" "$fixtures/zpl-ci27.zpl" "$fixtures/despatch-advice.xml" .
+printf '<variable name="Kunde">Åse Kjærstad-Ødegård</variable><variable name="Mål">40 × 30 cm</variable><variable name="Ordrenr">40117</variable><variable name="Vare">Brunost</variable><variable name="Pris">89,90 €</variable>' >etiketter.xml
+: >tom.ini
+python3 - <<'PY'
+job = open("epl2-logo.epl", "rb").read()
+for name, value in (("[M\xe5l]", "40 \xd7 30 cm"), ("[Kunde]", "\xc5se Kj\xe6rstad-\xd8deg\xe5rd"), ("[Ordrenr]", "40117")):
+    job = job.replace(name.encode("latin-1"), value.encode("cp1252"))
+open("epl-forventet.prn", "wb").write(job)
+PY
+"${cli[@]}" --encoding template --mal epl2-logo.epl --xml etiketter.xml --printer epl.prn --ini tom.ini >out.txt 2>err.txt
+code=$?
+check "binary EPL2 job in its own code page: every byte outside the placeholders kept" '[ $code -eq 0 ] && cmp -s epl.prn epl-forventet.prn && [ ! -s err.txt ]'
+"${cli[@]}" --mal epl2-logo.epl --xml etiketter.xml --printer epl8.prn --ini tom.ini >out.txt 2>err.txt
+code=$?
+check "binary EPL2 job written as UTF-8: warned of" '[ $code -eq 0 ] && [ "$(tr -d "\r" <err.txt)" = "Advarsel: Malen har binære data (fra linje 5), og 261 byte fra 0x80 og opp blir endret når printerfilen skrives som UTF-8; sett Tegnsett=Mal under [Program] (--encoding template) for å skrive malens byte uendret" ]'
+"${cli[@]}" --mal zpl-ci27.zpl --xml etiketter.xml --printer zpl8.prn --ini tom.ini >out.txt 2>err.txt
+check "ZPL with ^CI27 and UTF-8 text: warned of" '[ "$(tr -d "\r" <err.txt)" = "Advarsel: Malen er ZPL og velger et enkeltbyte-tegnsett med ^CI27 på linje 2, men printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da skriver ut feil; skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)" ]'
+printf '[Program]\r\nTegnsett=Mal\r\n' >mal.ini
+"${cli[@]}" --mal zpl-ci27.zpl --xml etiketter.xml --printer zpl.prn --ini mal.ini >out.txt 2>err.txt
+code=$?
+check "ZPL with ^CI27 and Tegnsett=Mal: Windows-1252 bytes, no warning" '[ $code -eq 0 ] && [ ! -s err.txt ] && grep -q "$(printf "Mottaker: \xc5se Kj\xe6rstad-\xd8deg\xe5rd")" zpl.prn && grep -q "$(printf "Pris: 89,90 \x80")" zpl.prn'
+"${cli[@]}" --mal etikett.zpl --xml despatch-advice.xml --printer ehf.prn --ini innstillinger.ini >out.txt 2>err.txt
+check "data in another shape: warned of" 'grep -q "^Advarsel: Datafilen har ingen <variable name=\"…\">" err.txt'
+
+# The sample run of scripts/run.sh: a complete label with the sample's own settings file.
+cp "$data/eksempel.ini" .
+"${cli[@]}" --mal etikett.zpl --xml ordre.xml --printer eksempel.prn --ini eksempel.ini >out.txt 2>err.txt
+code=$?
+check "sample run with the sample settings: no warning, every value filled" '[ $code -eq 0 ] && [ ! -s err.txt ] && grep -q "Pakket av Kari Nordmann – Tandrel AS" eksempel.prn'
 
 checks_done

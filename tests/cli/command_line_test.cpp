@@ -317,10 +317,11 @@ TEST_F(CommandLineTest, BatchRunsEachDataFileOnItsOwnAndSumsUp) {
                             u"b.xml: Printerfil generert! (" + ut + u"b.prn)\n");
   EXPECT_EQ(result.err, ordrer +
                             u"c.xml: No mapping for the Unicode character exists in the target "
-                            u"multi-byte code page.\nxml: " +
-                            Full(u"ordrer/c.xml") + u"\n" + ordrer +
+                            u"multi-byte code page.\n" +
+                            ordrer + u"c.xml: xml: " + Full(u"ordrer/c.xml") + u"\n" + ordrer +
                             u"ingen*.xml: Ingen filer passer til \u00ab" + ordrer +
-                            u"ingen*.xml\u00bb.\nxml: " + Full(u"ordrer/ingen*.xml") + u"\n" +
+                            u"ingen*.xml\u00bb.\n" + ordrer + u"ingen*.xml: xml: " +
+                            Full(u"ordrer/ingen*.xml") + u"\n" +
                             u"2 printerfiler generert, 2 feilet.\n");
 
   // All good: the summary on standard output, exit code 0; --quiet silences it.
@@ -361,7 +362,8 @@ TEST_F(CommandLineTest, ABatchTellsEachPrinterFileItsOwnOutcome) {
   EXPECT_TRUE(result.err.starts_with(dir_.File(u"ordre-b.xml: Cannot create file \"") + ut +
                                      u"ordre-b.prn\"."))
       << Utf16ToUtf8(result.err);
-  EXPECT_TRUE(result.err.ends_with(u"\nprinter: " + Full(u"ut/ordre-b.prn") +
+  EXPECT_TRUE(result.err.ends_with(u"\n" + dir_.File(u"ordre-b.xml: printer: ") +
+                                   Full(u"ut/ordre-b.prn") +
                                    u"\n2 printerfiler generert, 1 feilet.\n"))
       << Utf16ToUtf8(result.err);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generation/placeholder_lookup.h"
+#include "platform/text_file.h"
 #include "settings/ini_file.h"
 #include "support/settings_in_memory.h"
 #include "support/temp_dir.h"
@@ -191,10 +192,72 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
       }
     }
     const PlaceholderValues values(xml, noSettings, u"");
+    // Without entities, CDATA and comments, reading the data as XML finds the same.
+    const PlaceholderValues decoded(xml, noSettings, u"", true);
     for (const auto& name : names) {
       ASSERT_EQ(values.Find(name).value, DirectXmlValue(xml, name)) << round;
+      ASSERT_EQ(decoded.Find(name).value, DirectXmlValue(xml, name)) << round;
     }
   }
+}
+
+// An export written by an XML library: entities, character references, CDATA, a tag inside a
+// comment and a name given twice.
+TEST(PlaceholderValues, ReadAsXmlOnRequestAndAsWrittenByDefault) {
+  const std::u16string xml = ReadAllText(test::TestDataFile(u"ordre-entiteter.xml"));
+  const test::SettingsInMemory noSettings;
+  const PlaceholderValues written(xml, noSettings, u"");
+  const PlaceholderValues decoded(xml, noSettings, u"", true);
+  const struct {
+    std::u16string name;
+    std::u16string asWritten;
+    std::u16string asXml;
+  } cases[] = {
+      {u"Kunde", u"Gammel kunde", u"Hansen & S\u00f8nn AS"},
+      {u"Vare", u"<![CDATA[Brunost <G35> & flatbr&oslash;d]]>", u"Brunost <G35> & flatbr&oslash;d"},
+      {u"Merknad", u"&lt;Skj&#xF8;rt&gt; &quot;Haster&quot; &apos;Ja&apos; &copy;",
+       u"<Skj\u00f8rt> \"Haster\" 'Ja' &copy;"},
+      {u"Ordrenr", u"40117", u"40117"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(written.Find(c.name).value, c.asWritten);
+    EXPECT_EQ(decoded.Find(c.name).value, c.asXml);
+  }
+  EXPECT_TRUE(written.NotesFor(u"Kunde").inComment);
+  EXPECT_FALSE(written.NotesFor(u"Kunde").markupAsWritten);
+  EXPECT_TRUE(written.NotesFor(u"Vare").markupAsWritten);
+  EXPECT_TRUE(written.NotesFor(u"Merknad").markupAsWritten);
+  EXPECT_FALSE(written.NotesFor(u"Ordrenr").markupAsWritten);
+  EXPECT_TRUE(written.NotesFor(u"Ordrenr").repeated);
+  EXPECT_TRUE(decoded.NotesFor(u"Ordrenr").repeated);
+  EXPECT_FALSE(decoded.NotesFor(u"Kunde").inComment);
+  EXPECT_TRUE(written.HasXmlVariables());
+}
+
+TEST(PlaceholderValues, ReferencesThatAreNoneStayAsWritten) {
+  const struct {
+    std::u16string text;
+    std::u16string decoded;
+  } cases[] = {
+      {u"A &amp;amp; B", u"A &amp; B"},
+      {u"&#65;&#x42;&#X43;", u"AB&#X43;"},
+      {u"&#0; &#xD800; &#x110000; &#; &#x; &nbsp; & ;",
+       u"&#0; &#xD800; &#x110000; &#; &#x; &nbsp; & ;"},
+      {u"&#x1F600;", u"\U0001F600"},
+      {u"no end &amp", u"no end &amp"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeXmlReferences(c.text), c.decoded);
+  }
+}
+
+TEST(PlaceholderValues, DataInAnotherShapeHoldsNoVariables) {
+  const test::SettingsInMemory noSettings;
+  const std::u16string xml = ReadAllText(test::TestDataFile(u"despatch-advice.xml"));
+  EXPECT_FALSE(PlaceholderValues(xml, noSettings, u"").HasXmlVariables());
+  EXPECT_FALSE(
+      PlaceholderValues(u"<!-- <variable name=\"A\">a</variable> -->", noSettings, u"", true)
+          .HasXmlVariables());
 }
 
 TEST(PlaceholderValues, AMissingSettingsFileGivesAnEmptyValueAndIsNotCreated) {

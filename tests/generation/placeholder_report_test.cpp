@@ -81,7 +81,11 @@ TEST_F(FillTemplateTest, TellsWhereAnOpenBracketStoodAndWhetherItIsRefused) {
         u"fra den st\u00e5r som den er"}},
       {"a bracket taken into the next name is no open bracket",
        u"[Kunde [Firma]",
-       {u"[Kunde [Firma] p\u00e5 linje 1 har ingen verdi og er fjernet"}},
+       {u"\u00ab[\u00bb p\u00e5 linje 1 har ingen egen \u00ab]\u00bb og tok med seg 12 tegn frem "
+        u"til "
+        u"neste \u00ab]\u00bb, ogs\u00e5 plassholderen [Firma]: \u00ab[Kunde [Firma]\u00bb; alt "
+        u"dette "
+        u"er fjernet"}},
   };
   for (const auto& c : cases) {
     const auto filled = Fill(c.mal);

@@ -1,0 +1,97 @@
+#include "generation/printer_language.h"
+
+#include "platform/unicode.h"
+
+namespace tandrel {
+
+namespace {
+
+bool IsSingleByteSet(unsigned number) {
+  return number <= 13 || number == 27 || number == 31 || (number >= 33 && number <= 36);
+}
+
+bool IsControl(char16_t c) {
+  return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F;
+}
+
+constexpr std::u16string_view kFix =
+    u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)";
+
+}  // namespace
+
+TemplateTraits ReadTemplateTraits(std::u16string_view text, TextEncoding encoding) {
+  TemplateTraits traits;
+  traits.encoding = encoding;
+  traits.zpl = text.find(u"^XA") != std::u16string_view::npos;
+  std::size_t line = 1;
+  bool lastWasControl = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+      ++line;
+    }
+    if (c >= 0x80) {
+      ++traits.nonAscii;
+    }
+    const bool control = IsControl(c);
+    const bool binary = c == 0 || (control && lastWasControl) ||
+                        (encoding == TextEncoding::kAnsi && c >= 0x80 && c <= 0x9F);
+    if (binary && traits.binaryLine == 0) {
+      traits.binaryLine = line;
+    }
+    lastWasControl = control;
+    if (traits.zpl && c == u'^' && text.substr(i + 1, 2) == u"CI") {
+      traits.hasCodePage = true;
+      unsigned number = 0;
+      std::size_t digits = 0;
+      for (std::size_t d = i + 3;
+           d < text.size() && digits < 3 && text[d] >= u'0' && text[d] <= u'9'; ++d, ++digits) {
+        number = number * 10 + static_cast<unsigned>(text[d] - u'0');
+      }
+      if (digits == 0) {
+        continue;
+      }
+      if (number == 28) {
+        traits.selectsUtf8 = true;
+      } else if (IsSingleByteSet(number) && !traits.singleByteCodePage) {
+        traits.singleByteCodePage = ZplCodePage{line, number};
+      }
+    }
+  }
+  return traits;
+}
+
+std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits,
+                                                    std::string_view bytes, bool writtenAsUtf8) {
+  std::vector<std::u16string> warnings;
+  if (!writtenAsUtf8) {
+    return warnings;
+  }
+  if (traits.zpl && !traits.selectsUtf8 && (traits.singleByteCodePage || !traits.hasCodePage) &&
+      !IsAscii(bytes)) {
+    std::u16string warning = u"Malen er ZPL og ";
+    if (traits.singleByteCodePage) {
+      warning += u"velger et enkeltbyte-tegnsett med ^CI" +
+                 DecimalText(traits.singleByteCodePage->number) + u" p\u00e5 linje " +
+                 DecimalText(traits.singleByteCodePage->line);
+    } else {
+      warning += u"har ingen ^CI, s\u00e5 skriveren bruker et enkeltbyte-tegnsett";
+    }
+    warning +=
+        u", men printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da "
+        u"skriver ut feil; ";
+    warning += kFix;
+    warnings.push_back(std::move(warning));
+  }
+  if (traits.encoding == TextEncoding::kAnsi && traits.binaryLine > 0 && traits.nonAscii > 0) {
+    warnings.push_back(
+        u"Malen har bin\u00e6re data (fra linje " + DecimalText(traits.binaryLine) + u"), og " +
+        DecimalText(traits.nonAscii) +
+        u" byte fra 0x80 og opp blir endret n\u00e5r printerfilen skrives som UTF-8; "
+        u"sett Tegnsett=Mal under [Program] (--encoding template) for \u00e5 "
+        u"skrive malens byte uendret");
+  }
+  return warnings;
+}
+
+}  // namespace tandrel
