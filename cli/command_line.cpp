@@ -11,8 +11,10 @@
 
 #include "cli/check_report.h"
 #include "generation/generation_pipeline.h"
+#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/printer_queue.h"
 #include "platform/unicode.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
@@ -24,7 +26,9 @@ namespace {
 
 constexpr char16_t kHelp[] =
     u"Bruk: tandrel-cli --mal FIL --xml FIL [--xml FIL ...] --printer FIL [valg]\n"
+    u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
+    u"      tandrel-cli --list-printers\n"
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
     u"resultatet som UTF-8 uten merke.\n"
@@ -53,8 +57,20 @@ constexpr char16_t kHelp[] =
     u"  --printer FIL   printerfilen som skal skrives; med flere datafiler m\u00e5 den\n"
     u"                  inneholde {navn}, som blir datafilens navn uten endelse;\n"
     u"                  - skriver til standard ut\n"
+    u"  --print-to SKRIVER\n"
+    u"                  send printerfilen som \u00e9n r\u00e5 jobb til en skriverk\u00f8\n"
+    u"                  (Windows: k\u00f8en eller \\\\server\\delt; Linux: CUPS-k\u00f8en)\n"
+    u"                  eller til tcp://VERT[:PORT] (port 9100 uten PORT); med\n"
+    u"                  --printer skrives filen f\u00f8rst; flere datafiler blir hver sin\n"
+    u"                  jobb, i navnerekkef\u00f8lge\n"
+    u"  --print-timeout SEKUNDER\n"
+    u"                  vent s\u00e5 lenge p\u00e5 at skriveren har skrevet ut jobben\n"
+    u"                  (standard: SkriverVent under [Program], ellers 30); ellers\n"
+    u"                  avbrytes jobben og det er en feil\n"
+    u"  --list-printers vis skriverk\u00f8ene med tilstanden deres\n"
     u"  --ini FIL       innstillingsfilen (standard: den Tandrel.ini som vinduet bruker)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
+    u"                  (og med --print-to om skriveren kan n\u00e5s)\n"
     u"  --json          rapporten fra --check som JSON\n"
     u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
     u"feil:\n"
@@ -65,12 +81,15 @@ constexpr char16_t kHelp[] =
     u"\n"
     u"Avslutningskoder\n"
     u"  0  alt gikk bra (med --check: hver plassholder f\u00e5r en verdi)\n"
-    u"  1  minst \u00e9n printerfil ble ikke laget (med --check: noe mangler en verdi)\n"
+    u"  1  minst \u00e9n printerfil ble ikke laget eller ikke skrevet ut (med --check:\n"
+    u"     noe mangler en verdi, eller skriveren kan ikke n\u00e5s)\n"
     u"  2  feil bruk\n"
     u"\n"
     u"Eksempler\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --printer etikett.prn\n"
     u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to Zebra\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to tcp://10.0.0.5\n"
     u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n";
 
 constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
@@ -90,6 +109,9 @@ struct Arguments {
   std::vector<std::u16string> xml;
   std::optional<std::u16string> printer;
   std::optional<std::u16string> ini;
+  std::optional<std::u16string> printTo;
+  std::optional<std::u16string> printTimeout;
+  bool listPrinters = false;
   bool check = false;
   bool json = false;
   bool strict = false;
@@ -124,6 +146,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       flag = &parsed.json;
     } else if (name == u"--strict") {
       flag = &parsed.strict;
+    } else if (name == u"--list-printers") {
+      flag = &parsed.listPrinters;
     }
     if (flag != nullptr) {
       if (value) {
@@ -139,6 +163,10 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       single = &parsed.printer;
     } else if (name == u"--ini") {
       single = &parsed.ini;
+    } else if (name == u"--print-to") {
+      single = &parsed.printTo;
+    } else if (name == u"--print-timeout") {
+      single = &parsed.printTimeout;
     } else if (name != u"--xml") {
       return UsageError(u"ukjent argument \u00ab" + arguments[i] + u"\u00bb");
     }
@@ -156,11 +184,20 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       *single = *value;
     }
   }
+  if (parsed.printTimeout && !ParsePrintTimeout(*parsed.printTimeout)) {
+    return UsageError(u"--print-timeout m\u00e5 v\u00e6re et antall sekunder fra 1 til 86400");
+  }
+  if (parsed.printTo && parsed.printTo->empty()) {
+    return UsageError(u"--print-to mangler en skriver");
+  }
+  if (parsed.listPrinters) {
+    return parsed;
+  }
   if (!parsed.mal || parsed.xml.empty()) {
     return UsageError(u"--mal og --xml m\u00e5 oppgis");
   }
-  if (!parsed.printer && !parsed.check) {
-    return UsageError(u"--printer m\u00e5 oppgis (eller --check)");
+  if (!parsed.printer && !parsed.check && !parsed.printTo) {
+    return UsageError(u"--printer m\u00e5 oppgis (eller --print-to eller --check)");
   }
   if (parsed.json && !parsed.check) {
     return UsageError(u"--json brukes bare sammen med --check");
@@ -267,8 +304,11 @@ class CommandLineRun {
             arguments_.strict) {}
 
   CommandLineResult Run() {
+    if (arguments_.listPrinters) {
+      return ListPrinters();
+    }
     auto files = DataFiles(arguments_.xml);
-    if (!arguments_.check) {
+    if (!arguments_.check && arguments_.printer) {
       if (auto usage = FormPrinterPaths(files)) {
         return *usage;
       }
@@ -308,7 +348,7 @@ class CommandLineRun {
   static std::optional<Failure> Collision(const std::vector<DataFile>& files) {
     std::unordered_map<std::u16string, const DataFile*> writers;
     for (const auto& file : files) {
-      if (!file.found || file.printer == kStandardStream) {
+      if (!file.found || file.printer.empty() || file.printer == kStandardStream) {
         continue;
       }
       const auto [earlier, added] = writers.try_emplace(ComparableFilePath(file.printer), &file);
@@ -353,7 +393,10 @@ class CommandLineRun {
       }
       ++generated;
       if (!arguments_.quiet && file.printer != kStandardStream) {
-        output_.Out(prefix + kSuccessMessage + (batch ? u" (" + file.printer + u")" : u"") + u"\n");
+        const std::u16string message =
+            arguments_.printTo ? SentMessage(*arguments_.printTo) : kSuccessMessage;
+        output_.Out(prefix + message +
+                    (batch && !file.printer.empty() ? u" (" + file.printer + u")" : u"") + u"\n");
       }
     }
     const std::size_t failed = files.size() - generated;
@@ -373,10 +416,14 @@ class CommandLineRun {
   std::optional<Failure> GenerateOne(const DataFile& file, bool lastRun,
                                      std::vector<std::u16string>& warnings) {
     const SinkOpener openSink = [&]() -> std::unique_ptr<PrinterSink> {
+      std::unique_ptr<PrinterSink> sink;
       if (file.printer == kStandardStream) {
-        return std::make_unique<StandardOutputSink>(output_);
+        sink = std::make_unique<StandardOutputSink>(output_);
+      } else if (!file.printer.empty()) {
+        sink = std::make_unique<FilePrinterSink>(file.printer);
       }
-      return std::make_unique<FilePrinterSink>(file.printer);
+      return ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path,
+                         PrintTimeout());
     };
     RunOutcome outcome = pipeline_.Run(file.path, &openSink, lastRun);
     warnings = std::move(outcome.warnings);
@@ -384,6 +431,14 @@ class CommandLineRun {
       return std::nullopt;
     }
     const RunInput input = outcome.failure->input;
+    if (input == RunInput::kPrinter) {
+      try {
+        outcome.failure->Rethrow();
+      } catch (const EPrintError& error) {
+        return Failure{ErrorDisplayText(error), u"skriver: " + *arguments_.printTo};
+      } catch (...) {
+      }
+    }
     return FailureOf(*outcome.failure, input == RunInput::kData      ? file.path
                                        : input == RunInput::kPrinter ? file.printer
                                                                      : *arguments_.mal);
@@ -394,6 +449,17 @@ class CommandLineRun {
     report.mal = {FullPath(*arguments_.mal), pipeline_.TemplateEncoding()};
     report.settingsPath = settings_.FileName();
     report.settingsExist = FileExists(settings_.FileName());
+    if (arguments_.printTo) {
+      CheckedPrinter& printer = report.printer.emplace();
+      printer.name = *arguments_.printTo;
+      try {
+        const PrinterQueueState state = ProbePrinter(printer.name, PrintTimeout());
+        printer.state = state.state;
+        printer.ready = state.ready;
+      } catch (const std::exception& error) {
+        printer.failure = ErrorDisplayText(error);
+      }
+    }
     for (const auto& file : files) {
       CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}};
       if (!file.found) {
@@ -413,6 +479,24 @@ class CommandLineRun {
             arguments_.json ? CheckReportJson(report) : CheckReportText(report),
             u"",
             {}};
+  }
+
+  // The --print-timeout given, else the settings' "SkriverVent".
+  std::chrono::seconds PrintTimeout() const {
+    return arguments_.printTimeout ? *ParsePrintTimeout(*arguments_.printTimeout)
+                                   : pipeline_.Options().SkriverVent;
+  }
+
+  CommandLineResult ListPrinters() {
+    std::u16string text;
+    try {
+      for (const PrinterQueueState& queue : ListPrinterQueues()) {
+        text += queue.name + u": " + queue.state + u"\n";
+      }
+    } catch (const std::exception& error) {
+      return {1, u"", ErrorDisplayText(error) + u"\n", {}};
+    }
+    return {0, text.empty() ? u"Ingen skriverk\u00f8er funnet.\n" : text, u"", {}};
   }
 
   static std::u16string FullPath(const std::u16string& path) {

@@ -1,6 +1,7 @@
 #include "generation/generation_options.h"
 
 #include "generation/date_picture.h"
+#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
 
@@ -14,6 +15,17 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   } else if (!strict.empty() && strict != u"0") {
     throw EConvertError(u"Streng \u00ab" + strict +
                         u"\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)");
+  }
+  options.Skriver = settings.ReadString(u"Program", u"Skriver", u"");
+  const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
+  if (!wait.empty()) {
+    const auto seconds = ParsePrintTimeout(wait);
+    if (!seconds) {
+      throw EConvertError(u"SkriverVent \u00ab" + wait +
+                          u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
+                          u"86400)");
+    }
+    options.SkriverVent = *seconds;
   }
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {

@@ -2,6 +2,7 @@
 // as the run fills it in.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "settings/settings_source.h"
@@ -14,11 +15,17 @@ struct GenerationOptions {
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
   std::u16string DagensDato;
+  // "Skriver": the printer the window sends each printer file to, empty for none.
+  std::u16string Skriver;
+  // "SkriverVent": how long a printer may take to print a job.
+  std::chrono::seconds SkriverVent{30};
 };
 
 // Reads "Streng" and "DatoFormat" of section "Program" (each read once) and forms today's
-// date. Both absent or empty: not strict, the user's short date format. Fails with
-// EConvertError when "Streng" is neither 0 nor 1, or "DatoFormat" is not a date picture.
+// date, and the printer settings "Skriver" and "SkriverVent". All absent or empty: not
+// strict, the user's short date format, no printer, 30 seconds. Fails with EConvertError
+// when "Streng" is neither 0 nor 1, "DatoFormat" is not a date picture, or "SkriverVent" is
+// not a number of seconds from 1 to 86400.
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings);
 
 }  // namespace tandrel

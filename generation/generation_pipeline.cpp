@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "generation/placeholder_lookup.h"
+#include "generation/printer_queue_sink.h"
 
 namespace tandrel {
 
@@ -87,15 +88,20 @@ void FilePrinterSink::Commit() {
   WriteAllUtf8(path_, bytes_);
 }
 
-void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
+std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
   GenerationPipeline pipeline(settings, ReadInputFile);
   if (auto failure = pipeline.Prepare(paths.Mal)) {
     failure->Rethrow();
   }
-  const SinkOpener openFile = [&] { return std::make_unique<FilePrinterSink>(paths.Printer); };
+  const GenerationOptions& options = pipeline.Options();
+  const SinkOpener openFile = [&] {
+    return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.Skriver, paths.Xml,
+                       options.SkriverVent);
+  };
   if (auto outcome = pipeline.Run(paths.Xml, &openFile, true); outcome.failure) {
     outcome.failure->Rethrow();
   }
+  return options.Skriver;
 }
 
 }  // namespace tandrel
