@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +163,28 @@ class StartedJob {
   bool done_ = false;
 };
 
+// The job's entry while it is in the printer's queue; nothing once it has left it. The
+// texts the entry points to live as long as the buffer does.
+std::optional<JOB_INFO_1W> FindJob(HANDLE handle, DWORD id, const std::u16string& printer,
+                                   std::vector<BYTE>& buffer) {
+  buffer = Filled([&](BYTE* place, DWORD size, DWORD* needed) {
+    return GetJobW(handle, id, 1, place, size, needed);
+  });
+  if (!buffer.empty()) {
+    return *reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  }
+  // The spooler answers a job it no longer holds with ERROR_INVALID_PARAMETER; Wine's
+  // spooler with ERROR_INVALID_HANDLE, while the printer's handle still answers.
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_PARAMETER ||
+      (error == ERROR_INVALID_HANDLE && (QueueState(handle, printer), true))) {
+    return std::nullopt;
+  }
+  SetLastError(error);
+  throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kan ikke f\u00f8lges: " +
+                    LastErrorText());
+}
+
 std::u16string Seconds(std::chrono::seconds timeout) {
   return DecimalText(static_cast<std::size_t>(timeout.count())) + u" sekunder";
 }
@@ -205,18 +228,13 @@ void PrintToQueue(const std::u16string& printer, const std::u16string& title,
   }
   // The job is done when it has left the queue, or when the queue keeps it as printed.
   for (;;) {
-    const std::vector<BYTE> info = Filled([&](BYTE* buffer, DWORD size, DWORD* needed) {
-      return GetJobW(handle.get(), job.Id(), 1, buffer, size, needed);
-    });
-    if (info.empty()) {
-      if (GetLastError() == ERROR_INVALID_PARAMETER) {
-        job.Done();
-        return;
-      }
-      throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kan ikke f\u00f8lges: " +
-                        LastErrorText());
+    std::vector<BYTE> buffer;
+    const std::optional<JOB_INFO_1W> found = FindJob(handle.get(), job.Id(), printer, buffer);
+    if (!found) {
+      job.Done();
+      return;
     }
-    const auto& state = *reinterpret_cast<const JOB_INFO_1W*>(info.data());
+    const JOB_INFO_1W& state = *found;
     std::u16string text = state.pStatus != nullptr && *state.pStatus != L'\0'
                               ? FromWide(state.pStatus)
                               : StatusText(state.Status, kJobStatus);
