@@ -176,8 +176,11 @@ std::optional<JOB_INFO_1W> FindJob(HANDLE handle, DWORD id, const std::u16string
   // The spooler answers a job it no longer holds with ERROR_INVALID_PARAMETER; Wine's
   // spooler with ERROR_INVALID_HANDLE, while the printer's handle still answers.
   const DWORD error = GetLastError();
-  if (error == ERROR_INVALID_PARAMETER ||
-      (error == ERROR_INVALID_HANDLE && (QueueState(handle, printer), true))) {
+  if (error == ERROR_INVALID_PARAMETER) {
+    return std::nullopt;
+  }
+  if (error == ERROR_INVALID_HANDLE) {
+    QueueState(handle, printer);  // fails when the printer's handle is what is invalid
     return std::nullopt;
   }
   SetLastError(error);

@@ -134,6 +134,7 @@ check "print to a queue exits 0" '[ $code -eq 0 ]'
 check "print to a queue says where it went" '[ "$(out)" = "Printerfil generert og sendt til «Zebra»!" ]'
 check "printer file written too" '[ -s etikett.prn ]'
 check "the printer got the printer file's exact bytes" 'wait_for printer/job-1.bin && cmp etikett.prn printer/job-1.bin'
+echo "job through CUPS: $(wc -c <printer/job-1.bin) bytes, sha256 $(sha256sum <printer/job-1.bin | cut -c1-16); printer file: $(wc -c <etikett.prn) bytes, sha256 $(sha256sum <etikett.prn | cut -c1-16)"
 check "the job is completed, none is left queued" '[ -z "$(lpstat -o)" ] && lpstat -W completed -o | grep -q "^Zebra-"'
 check "the job went raw, through no filter" \
   'grep -q "\[Job 1\] File of type application/vnd.cups-raw queued" "$cups/log/error_log"'
@@ -215,6 +216,7 @@ code=$?
 check "tcp:// exits 0 and says where it went" \
   '[ $code -eq 0 ] && [ "$(out)" = "Printerfil generert og sendt til «tcp://127.0.0.1:$listener_port»!" ]'
 check "tcp:// delivers the exact bytes" 'wait_for network/job-1.bin && cmp etikett.prn network/job-1.bin'
+echo "job through tcp://: $(wc -c <network/job-1.bin) bytes, sha256 $(sha256sum <network/job-1.bin | cut -c1-16)"
 run --check --xml ordre.xml --print-to "tcp://127.0.0.1:$listener_port"
 check "--check reaches a network printer" 'out | grep -q "^skriver: tcp://127.0.0.1:$listener_port (tar imot forbindelser)"'
 stop_pid "$listener_pid"
