@@ -10,10 +10,12 @@
 #include <variant>
 
 #include "cli/check_report.h"
+#include "generation/file_printer_sink.h"
 #include "generation/generation_pipeline.h"
 #include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/file_replacement.h"
 #include "platform/printer_queue.h"
 #include "platform/unicode.h"
 #include "settings/ini_file.h"
@@ -369,56 +371,87 @@ class CommandLineRun {
 
   static CommandLineResult Failed(const Failure& failure) { return {1, u"", failure.Text(), {}}; }
 
+  // What a data file's run has to say: its warnings, and its failure or success line.
+  struct Told {
+    std::vector<std::u16string> warnings;
+    std::optional<Failure> failure;
+  };
+
   CommandLineResult Generate(const std::vector<DataFile>& files) {
     const bool batch = files.size() > 1;
-    std::size_t generated = 0;
+    if (!batch) {
+      const Told told = GenerateOne(files.front(), true, nullptr);
+      Tell(files.front(), told, u"");
+      return {told.failure ? 1 : 0, u"", u"", {}};
+    }
+    // A batch's printer files are made durable together, a group at a time; a file's lines
+    // are told once it is in place, and the summary once all are.
+    FileReplacementBatch durable;
+    std::vector<Told> told;
+    told.reserve(files.size());
+    // A printer is sent each job after its printer file is in place, so a printing batch
+    // puts each file in place on its own.
+    FileReplacementBatch* const together = arguments_.printTo ? nullptr : &durable;
     for (const auto& file : files) {
-      // In a batch every line about a data file begins with its name.
-      const std::u16string prefix = batch ? file.path + u": " : u"";
-      std::vector<std::u16string> warnings;
-      std::optional<Failure> failure;
-      if (!file.found) {
-        failure = NothingMatches(file);
-      } else {
-        failure = GenerateOne(file, &file == &files.back(), warnings);
-      }
-      if (!arguments_.quiet) {
-        for (const auto& warning : warnings) {
-          output_.Err(prefix + u"Advarsel: " + warning + u"\n");
+      told.push_back(GenerateOne(file, &file == &files.back(), together));
+    }
+    const std::vector<std::exception_ptr> placed = durable.Commit();
+    std::size_t next = 0;
+    std::size_t generated = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      // Each data file that ran whole handed its printer file to the batch, in order.
+      if (!told[i].failure && next < placed.size()) {
+        if (const std::exception_ptr failed = placed[next++]) {
+          told[i].failure = FailureOf({RunInput::kPrinter, failed}, files[i].printer);
         }
       }
-      if (failure) {
-        output_.Err(prefix + failure->Text());
-        continue;
+      if (!told[i].failure) {
+        ++generated;
       }
-      ++generated;
-      if (!arguments_.quiet && file.printer != kStandardStream) {
-        const std::u16string message =
-            arguments_.printTo ? SentMessage(*arguments_.printTo) : kSuccessMessage;
-        output_.Out(prefix + message +
-                    (batch && !file.printer.empty() ? u" (" + file.printer + u")" : u"") + u"\n");
-      }
+      Tell(files[i], told[i], files[i].path + u": ");
     }
     const std::size_t failed = files.size() - generated;
-    if (batch) {
-      const std::u16string summary = DecimalText(generated) + u" printerfiler generert, " +
-                                     DecimalText(failed) + u" feilet.\n";
-      if (failed > 0) {
-        output_.Err(summary);
-      } else if (!arguments_.quiet) {
-        output_.Out(summary);
-      }
+    const std::u16string summary =
+        DecimalText(generated) + u" printerfiler generert, " + DecimalText(failed) + u" feilet.\n";
+    if (failed > 0) {
+      output_.Err(summary);
+    } else if (!arguments_.quiet) {
+      output_.Out(summary);
     }
     return {failed > 0 ? 1 : 0, u"", u"", {}};
   }
 
-  // One data file's run through the pipeline, to its printer file or standard output.
-  std::optional<Failure> GenerateOne(const DataFile& file, bool lastRun,
-                                     std::vector<std::u16string>& warnings) {
+  // Prints a data file's warnings, then its failure or its success line. In a batch every
+  // line about a data file begins with its name (prefix).
+  void Tell(const DataFile& file, const Told& told, const std::u16string& prefix) {
+    if (!arguments_.quiet) {
+      for (const auto& warning : told.warnings) {
+        output_.Err(prefix + u"Advarsel: " + warning + u"\n");
+      }
+    }
+    if (told.failure) {
+      output_.Err(prefix + told.failure->Text());
+    } else if (!arguments_.quiet && file.printer != kStandardStream) {
+      const std::u16string message =
+          arguments_.printTo ? SentMessage(*arguments_.printTo) : kSuccessMessage;
+      output_.Out(prefix + message +
+                  (prefix.empty() || file.printer.empty() ? u"" : u" (" + file.printer + u")") +
+                  u"\n");
+    }
+  }
+
+  // One data file's run through the pipeline, to its printer file (made durable with the
+  // batch's others, when there is a batch) or standard output.
+  Told GenerateOne(const DataFile& file, bool lastRun, FileReplacementBatch* batch) {
+    if (!file.found) {
+      return {{}, NothingMatches(file)};
+    }
     const SinkOpener openSink = [&]() -> std::unique_ptr<PrinterSink> {
       std::unique_ptr<PrinterSink> sink;
       if (file.printer == kStandardStream) {
         sink = std::make_unique<StandardOutputSink>(output_);
+      } else if (!file.printer.empty() && batch != nullptr) {
+        sink = std::make_unique<FilePrinterSink>(file.printer, *batch);
       } else if (!file.printer.empty()) {
         sink = std::make_unique<FilePrinterSink>(file.printer);
       }
@@ -426,22 +459,21 @@ class CommandLineRun {
                          PrintTimeout());
     };
     RunOutcome outcome = pipeline_.Run(file.path, &openSink, lastRun);
-    warnings = std::move(outcome.warnings);
-    if (!outcome.failure) {
-      return std::nullopt;
-    }
-    const RunInput input = outcome.failure->input;
-    if (input == RunInput::kPrinter) {
+    Told told{std::move(outcome.warnings), std::nullopt};
+    if (outcome.failure) {
+      const RunInput input = outcome.failure->input;
+      told.failure = FailureOf(*outcome.failure, input == RunInput::kData      ? file.path
+                                                 : input == RunInput::kPrinter ? file.printer
+                                                                               : *arguments_.mal);
+      // A printer that did not print is named as the target it is.
       try {
         outcome.failure->Rethrow();
       } catch (const EPrintError& error) {
-        return Failure{ErrorDisplayText(error), u"skriver: " + *arguments_.printTo};
+        told.failure = Failure{ErrorDisplayText(error), u"skriver: " + *arguments_.printTo};
       } catch (...) {
       }
     }
-    return FailureOf(*outcome.failure, input == RunInput::kData      ? file.path
-                                       : input == RunInput::kPrinter ? file.printer
-                                                                     : *arguments_.mal);
+    return told;
   }
 
   CommandLineResult Check(const std::vector<DataFile>& files) {
@@ -484,7 +516,7 @@ class CommandLineRun {
   // The --print-timeout given, else the settings' "SkriverVent".
   std::chrono::seconds PrintTimeout() const {
     return arguments_.printTimeout ? *ParsePrintTimeout(*arguments_.printTimeout)
-                                   : pipeline_.Options().SkriverVent;
+                                   : pipeline_.Options().printTimeout;
   }
 
   CommandLineResult ListPrinters() {

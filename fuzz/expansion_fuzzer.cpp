@@ -1,5 +1,6 @@
-// libFuzzer target: the expansion against the pass-by-pass loop. The input is a bound
-// selector, then fields split by the byte FF: the template, then names and values in turn.
+// libFuzzer target: the expansion, and the expansion for any shape of brackets on its own,
+// against the pass-by-pass loop. The input is a bound selector, then fields split by the
+// byte FF: the template, then names and values in turn.
 // Bytes below 0x20 stand for characters that matter to names and brackets; every other
 // byte is the character of that code.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generation/expansion_any_shape.h"
 #include "generation/expansion_outcome.h"
 #include "generation/expansion_reference.h"
 #include "generation/expansion_rules.h"
@@ -58,13 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fields[0], values, maxBytes);
   const auto engine =
       tandrel::test::Outcome(tandrel::ExpandPlaceholdersWithin, fields[0], values, maxBytes);
-  if (engine != reference ||
+  const auto anyShape = tandrel::test::Outcome(
+      [](const std::u16string& mal, const tandrel::PlaceholderLookup& lookup, std::uint64_t bound) {
+        return tandrel::ExpandAnyShape(mal, lookup, bound);
+      },
+      fields[0], values, maxBytes);
+  if (engine != reference || anyShape != reference ||
       tandrel::test::Outcome(tandrel::test::ExpansionUtf8, fields[0], values, maxBytes) !=
           tandrel::test::Outcome(tandrel::test::ReferenceUtf8, fields[0], values, maxBytes)) {
-    std::fprintf(stderr, "loop:      %s %s (%zu lookups)\nexpansion: %s %s (%zu lookups)\n",
+    std::fprintf(stderr,
+                 "loop:      %s %s (%zu lookups)\nexpansion: %s %s (%zu lookups)\n"
+                 "any shape: %s %s (%zu lookups)\n",
                  reference.failure.c_str(), tandrel::Utf16ToUtf8(reference.text).c_str(),
                  reference.asked.size(), engine.failure.c_str(),
-                 tandrel::Utf16ToUtf8(engine.text).c_str(), engine.asked.size());
+                 tandrel::Utf16ToUtf8(engine.text).c_str(), engine.asked.size(),
+                 anyShape.failure.c_str(), tandrel::Utf16ToUtf8(anyShape.text).c_str(),
+                 anyShape.asked.size());
     std::abort();
   }
   return 0;

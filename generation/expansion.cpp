@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "generation/expansion_reference.h"
+#include "generation/expansion_any_shape.h"
 #include "generation/expansion_rules.h"
 #include "platform/text_case.h"
 #include "platform/unicode.h"
@@ -41,8 +41,8 @@
 //   no piece holds a surrogate: only then is each piece's UTF-8 the same wherever it stands.
 //
 // Anything outside that shape (a stray "[" in the template or any "[" in a value that does
-// not meet its "]" before the next "[") runs through the pass-by-pass loop, which is then
-// given the values already looked up, so that every name is still asked once per pass.
+// not meet its "]" before the next "[") runs through ExpandAnyShape, which is then given the
+// values already looked up, so that every name is still asked once per pass.
 
 namespace tandrel {
 
@@ -444,23 +444,24 @@ Text Converted(std::u16string text) {
 }
 
 template <typename Text>
-Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
+Text Expand(const std::u16string& templateText, const PlaceholderLookup& lookup,
             std::uint64_t maxBytes) {
   std::deque<Pass> taken;
   {
-    Expansion expansion(MalInnhold, lookup, maxBytes);
+    Expansion expansion(templateText, lookup, maxBytes);
     if (expansion.ReadTemplate() && expansion.TakePasses()) {
       if (!expansion.HasPlaceholders()) {
-        return Converted<Text>(MalInnhold);
+        return Converted<Text>(templateText);
       }
       return expansion.Write<Text>();
     }
     taken = std::move(expansion.Passes());
   }
-  // Outside the well-formed shape: the loop itself, with the values already asked for.
+  // Outside the well-formed shape: the expansion for any shape, with the values already
+  // asked for.
   std::size_t replayed = 0;
-  return Converted<Text>(ExpandPlaceholdersReference(
-      MalInnhold,
+  return Converted<Text>(ExpandAnyShape(
+      templateText,
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
           return std::move(taken[replayed++].value);
@@ -473,25 +474,25 @@ Text Expand(const std::u16string& MalInnhold, const PlaceholderLookup& lookup,
 
 }  // namespace
 
-std::u16string ExpandPlaceholders(const std::u16string& MalInnhold,
+std::u16string ExpandPlaceholders(const std::u16string& templateText,
                                   const PlaceholderLookup& lookup) {
-  return Expand<std::u16string>(MalInnhold, lookup, kMaxExpandedBytes);
+  return Expand<std::u16string>(templateText, lookup, kMaxExpandedBytes);
 }
 
-std::string ExpandPlaceholdersToUtf8(const std::u16string& MalInnhold,
+std::string ExpandPlaceholdersToUtf8(const std::u16string& templateText,
                                      const PlaceholderLookup& lookup) {
-  return Expand<std::string>(MalInnhold, lookup, kMaxExpandedBytes);
+  return Expand<std::string>(templateText, lookup, kMaxExpandedBytes);
 }
 
-std::u16string ExpandPlaceholdersWithin(const std::u16string& MalInnhold,
+std::u16string ExpandPlaceholdersWithin(const std::u16string& templateText,
                                         const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
-  return Expand<std::u16string>(MalInnhold, lookup, maxBytes);
+  return Expand<std::u16string>(templateText, lookup, maxBytes);
 }
 
-std::string ExpandPlaceholdersToUtf8Within(const std::u16string& MalInnhold,
+std::string ExpandPlaceholdersToUtf8Within(const std::u16string& templateText,
                                            const PlaceholderLookup& lookup,
                                            std::uint64_t maxBytes) {
-  return Expand<std::string>(MalInnhold, lookup, maxBytes);
+  return Expand<std::string>(templateText, lookup, maxBytes);
 }
 
 }  // namespace tandrel

@@ -19,12 +19,12 @@ using PlaceholderLookup = std::function<std::u16string(const std::u16string& nam
 // The result, the failures and the names asked, in their order, are those of the loop
 // written out pass by pass (ExpandPlaceholdersReference); the work grows with the sizes of
 // the template, the values and the result, not with the number of passes.
-std::u16string ExpandPlaceholders(const std::u16string& MalInnhold,
+std::u16string ExpandPlaceholders(const std::u16string& templateText,
                                   const PlaceholderLookup& lookup);
 
 // The same result as UTF-8, exactly Utf16ToUtf8 of ExpandPlaceholders' result, written
 // without the UTF-16 text in between wherever that gives the same bytes: the printer file.
-std::string ExpandPlaceholdersToUtf8(const std::u16string& MalInnhold,
+std::string ExpandPlaceholdersToUtf8(const std::u16string& templateText,
                                      const PlaceholderLookup& lookup);
 
 }  // namespace tandrel

@@ -39,30 +39,30 @@ class Origins {
 
 }  // namespace
 
-std::u16string ExpandPlaceholdersReference(std::u16string MalInnhold,
+std::u16string ExpandPlaceholdersReference(std::u16string templateText,
                                            const PlaceholderLookup& lookup,
                                            std::uint64_t maxBytes) {
-  if (Utf8Size(MalInnhold) > maxBytes) {
+  if (Utf8Size(templateText) > maxBytes) {
     ThrowTooLarge();
   }
   Origins origins;
-  std::vector<Origins::Id> origin(MalInnhold.size(), 0);
+  std::vector<Origins::Id> origin(templateText.size(), 0);
 
   for (;;) {
-    const std::size_t P1 = MalInnhold.find(u'[');
+    const std::size_t P1 = templateText.find(u'[');
     if (P1 == std::u16string::npos) {
       break;
     }
     // A "]" ahead of the first "[" is plain text: the placeholder closes at the first "]"
     // after its "[". A "[" with no "]" after it is plain text, and so is every later one.
-    const std::size_t P2 = MalInnhold.find(u']', P1 + 1);
+    const std::size_t P2 = templateText.find(u']', P1 + 1);
     if (P2 == std::u16string::npos) {
       break;
     }
-    const std::u16string Variabel = MalInnhold.substr(P1 + 1, P2 - P1 - 1);
-    const std::u16string Verdi = lookup(Variabel);
-    const std::u16string placeholder = u"[" + Variabel + u"]";
-    const std::u16string upperName = AnsiUpperCase(Variabel);
+    const std::u16string name = templateText.substr(P1 + 1, P2 - P1 - 1);
+    const std::u16string value = lookup(name);
+    const std::u16string placeholder = u"[" + name + u"]";
+    const std::u16string upperName = AnsiUpperCase(name);
 
     std::u16string next;
     std::uint64_t nextSize = 0;
@@ -74,11 +74,11 @@ std::u16string ExpandPlaceholdersReference(std::u16string MalInnhold,
       }
     };
     std::vector<Origins::Id> nextOrigin;
-    next.reserve(MalInnhold.size());
-    nextOrigin.reserve(MalInnhold.size());
+    next.reserve(templateText.size());
+    nextOrigin.reserve(templateText.size());
     std::size_t from = 0;
-    for (const std::size_t at : FindAllIgnoringCase(MalInnhold, placeholder)) {
-      append(std::u16string_view(MalInnhold).substr(from, at - from));
+    for (const std::size_t at : FindAllIgnoringCase(templateText, placeholder)) {
+      append(std::u16string_view(templateText).substr(from, at - from));
       nextOrigin.insert(nextOrigin.end(), origin.begin() + static_cast<std::ptrdiff_t>(from),
                         origin.begin() + static_cast<std::ptrdiff_t>(at));
 
@@ -89,20 +89,20 @@ std::u16string ExpandPlaceholdersReference(std::u16string MalInnhold,
       }
       if (brought.contains(upperName)) {
         // Replacing it would bring the same placeholder back again, without end.
-        ThrowPlaceholderLoop(std::u16string_view(MalInnhold).substr(at, placeholder.size()));
+        ThrowPlaceholderLoop(std::u16string_view(templateText).substr(at, placeholder.size()));
       }
       brought.insert(upperName);
-      append(Verdi);
-      nextOrigin.insert(nextOrigin.end(), Verdi.size(), origins.Intern(brought));
+      append(value);
+      nextOrigin.insert(nextOrigin.end(), value.size(), origins.Intern(brought));
       from = at + placeholder.size();
     }
-    append(std::u16string_view(MalInnhold).substr(from));
+    append(std::u16string_view(templateText).substr(from));
     nextOrigin.insert(nextOrigin.end(), origin.begin() + static_cast<std::ptrdiff_t>(from),
                       origin.end());
-    MalInnhold = std::move(next);
+    templateText = std::move(next);
     origin = std::move(nextOrigin);
   }
-  return MalInnhold;
+  return templateText;
 }
 
 }  // namespace tandrel

@@ -16,7 +16,7 @@ namespace tandrel {
 // it. Fails with EPlaceholderLoop when a placeholder is met inside text that its own value
 // brought in, directly or through other values, and with EPrinterFileTooLarge as soon as the
 // text would grow beyond maxBytes of UTF-8.
-std::u16string ExpandPlaceholdersReference(std::u16string MalInnhold,
+std::u16string ExpandPlaceholdersReference(std::u16string templateText,
                                            const PlaceholderLookup& lookup,
                                            std::uint64_t maxBytes = kMaxExpandedBytes);
 

@@ -28,7 +28,8 @@ void ThrowPlaceholderLoop(std::u16string_view placeholder) {
 }
 
 void ThrowTooLarge() {
-  throw EPrinterFileTooLarge(u"Printerfilen blir for stor (over 1 GiB)");
+  throw EPrinterFileTooLarge(
+      u"Printerfilen er ikke skrevet: teksten vokste over 1 GiB under utfyllingen");
 }
 
 }  // namespace tandrel

@@ -20,9 +20,9 @@ std::uint64_t Utf8Size(std::u16string_view text);
 
 // ExpandPlaceholders with another bound than kMaxExpandedBytes (the message stays), so that
 // tests can reach it with small texts.
-std::u16string ExpandPlaceholdersWithin(const std::u16string& MalInnhold,
+std::u16string ExpandPlaceholdersWithin(const std::u16string& templateText,
                                         const PlaceholderLookup& lookup, std::uint64_t maxBytes);
-std::string ExpandPlaceholdersToUtf8Within(const std::u16string& MalInnhold,
+std::string ExpandPlaceholdersToUtf8Within(const std::u16string& templateText,
                                            const PlaceholderLookup& lookup, std::uint64_t maxBytes);
 
 // EPlaceholderLoop for the placeholder as it stands in the text, brackets included.

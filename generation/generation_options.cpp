@@ -16,7 +16,7 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
     throw EConvertError(u"Streng \u00ab" + strict +
                         u"\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)");
   }
-  options.Skriver = settings.ReadString(u"Program", u"Skriver", u"");
+  options.printer = settings.ReadString(u"Program", u"Skriver", u"");
   const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
   if (!wait.empty()) {
     const auto seconds = ParsePrintTimeout(wait);
@@ -25,15 +25,15 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
                           u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
                           u"86400)");
     }
-    options.SkriverVent = *seconds;
+    options.printTimeout = *seconds;
   }
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {
-    options.DagensDato = DateToStr(Date());
+    options.todaysDate = DateToStr(Date());
     return options;
   }
   try {
-    options.DagensDato = FormatDatePicture(Date(), picture);
+    options.todaysDate = FormatDatePicture(Date(), picture);
   } catch (const EConvertError& problem) {
     throw EConvertError(u"DatoFormat \u00ab" + picture + u"\u00bb i [Program] er ugyldig: " +
                         problem.Message());

@@ -14,11 +14,11 @@ struct GenerationOptions {
   bool strict = false;
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
-  std::u16string DagensDato;
+  std::u16string todaysDate;
   // "Skriver": the printer the window sends each printer file to, empty for none.
-  std::u16string Skriver;
+  std::u16string printer;
   // "SkriverVent": how long a printer may take to print a job.
-  std::chrono::seconds SkriverVent{30};
+  std::chrono::seconds printTimeout{30};
 };
 
 // Reads "Streng" and "DatoFormat" of section "Program" (each read once) and forms today's

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "generation/file_printer_sink.h"
 #include "generation/placeholder_lookup.h"
 #include "generation/printer_queue_sink.h"
 
@@ -52,7 +53,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
       return outcome;
     }
     outcome.dataEncoding = data.encoding;
-    const PlaceholderValues values(data.text, settings_, options_.DagensDato);
+    const PlaceholderValues values(data.text, settings_, options_.todaysDate);
     // What goes wrong while filling concerns the template's placeholders.
     outcome.failure = Try(RunInput::kTemplate, [&] {
       outcome.filled = FillTemplate(template_, values);
@@ -78,16 +79,6 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   return outcome;
 }
 
-FilePrinterSink::FilePrinterSink(std::u16string path) : path_(std::move(path)) {}
-
-void FilePrinterSink::Write(std::string_view bytes) {
-  bytes_.append(bytes);
-}
-
-void FilePrinterSink::Commit() {
-  WriteAllUtf8(path_, bytes_);
-}
-
 std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
   GenerationPipeline pipeline(settings, ReadInputFile);
   if (auto failure = pipeline.Prepare(paths.Mal)) {
@@ -95,13 +86,13 @@ std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsS
   }
   const GenerationOptions& options = pipeline.Options();
   const SinkOpener openFile = [&] {
-    return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.Skriver, paths.Xml,
-                       options.SkriverVent);
+    return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.printer, paths.Xml,
+                       options.printTimeout);
   };
   if (auto outcome = pipeline.Run(paths.Xml, &openFile, true); outcome.failure) {
     outcome.failure->Rethrow();
   }
-  return options.Skriver;
+  return options.printer;
 }
 
 }  // namespace tandrel

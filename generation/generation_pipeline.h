@@ -91,18 +91,6 @@ class GenerationPipeline {
   TextEncoding templateEncoding_ = TextEncoding::kAnsi;
 };
 
-// The printer file on disk, replaced in one step when it is committed.
-class FilePrinterSink : public PrinterSink {
- public:
-  explicit FilePrinterSink(std::u16string path);
-  void Write(std::string_view bytes) override;
-  void Commit() override;
-
- private:
-  std::u16string path_;
-  std::string bytes_;
-};
-
 // One run of a template, a data file and a printer file, as the window's "Generer" makes
 // it, then the printer file sent to the printer of "Skriver" when it names one: a failure
 // leaves as the exception the step raised. Returns the printer it was sent to, or empty.

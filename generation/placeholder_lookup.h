@@ -18,29 +18,29 @@ enum class ValueSource {
 };
 
 struct PlaceholderValue {
-  std::u16string Verdi;
+  std::u16string value;
   ValueSource source = ValueSource::None;
 };
 
 // The value sources of one run, asked in this order: the text after the first opening tag
-// <variable name="Variabel"> of the XML data up to the next "</"; today's date for
+// <variable name="name"> of the XML data up to the next "</"; today's date for
 // "DagensDato"; the key of section "Variabler" in the settings; else the empty text. An
 // empty answer counts as none. Says where each value came from.
 // The XML data is read once, into an index of its opening tags; the settings file is asked
 // at most once for each name. Both texts must outlive the object.
 class PlaceholderValues {
  public:
-  PlaceholderValues(const std::u16string& XmlInnhold, const SettingsSource& settings,
-                    std::u16string DagensDato);
+  PlaceholderValues(const std::u16string& dataText, const SettingsSource& settings,
+                    std::u16string todaysDate);
 
-  PlaceholderValue Find(const std::u16string& Variabel) const;
+  PlaceholderValue Find(const std::u16string& name) const;
 
  private:
-  std::u16string XmlValueOf(const std::u16string& Variabel) const;
+  std::u16string XmlValueOf(const std::u16string& name) const;
 
-  const std::u16string& XmlInnhold_;
+  const std::u16string& dataText_;
   const SettingsSource& settings_;
-  std::u16string DagensDato_;
+  std::u16string todaysDate_;
   // The value after the first opening tag of each name (empty when no "</" follows it), for
   // names without the two characters `">`, which end the name in a tag.
   std::unordered_map<std::u16string_view, std::u16string_view> xmlValues_;

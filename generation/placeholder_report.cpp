@@ -50,8 +50,8 @@ struct TemplateScan {
 // The template's placeholders as the first passes pair its brackets: each "[" with the first
 // "]" after it, going on after that "]". Counted by exact spelling first, so that each
 // spelling is put in upper case once, however often it stands in the template.
-TemplateScan ScanTemplate(const std::u16string& MalInnhold) {
-  const std::u16string_view text(MalInnhold);
+TemplateScan ScanTemplate(const std::u16string& templateText) {
+  const std::u16string_view text(templateText);
   TemplateScan scan;
   std::unordered_map<std::u16string_view, TemplatePlaceholder> bySpelling;
   LineCounter lines(text);
@@ -137,24 +137,24 @@ bool FilledTemplate::Complete() const {
   return true;
 }
 
-FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderValues& values) {
+FilledTemplate FillTemplate(const std::u16string& templateText, const PlaceholderValues& values) {
   FilledTemplate filled;
   std::unordered_set<std::u16string> taken;
-  const PlaceholderLookup noting = [&](const std::u16string& Variabel) {
-    PlaceholderValue found = values.Find(Variabel);
+  const PlaceholderLookup noting = [&](const std::u16string& name) {
+    PlaceholderValue found = values.Find(name);
     // A name that a value brings back after its first pass is asked again; note it once.
-    if (taken.insert(AnsiUpperCase(Variabel)).second) {
-      filled.placeholders.push_back({Variabel, 0, 0, found.source, found.Verdi});
+    if (taken.insert(AnsiUpperCase(name)).second) {
+      filled.placeholders.push_back({name, 0, 0, found.source, found.value});
     }
-    return std::move(found.Verdi);
+    return std::move(found.value);
   };
   try {
-    filled.bytes = ExpandPlaceholdersToUtf8(MalInnhold, noting);
+    filled.bytes = ExpandPlaceholdersToUtf8(templateText, noting);
   } catch (const EPlaceholderLoop& loop) {
     filled.selfReference = loop.Message();
   }
 
-  const TemplateScan scan = ScanTemplate(MalInnhold);
+  const TemplateScan scan = ScanTemplate(templateText);
   for (auto& use : filled.placeholders) {
     if (const auto it = scan.placeholders.find(AnsiUpperCase(use.name));
         it != scan.placeholders.end()) {

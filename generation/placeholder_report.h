@@ -40,7 +40,7 @@ struct FilledTemplate {
 
 // Fills the template's placeholders from the values (as the generation run does) and notes
 // each placeholder taken, where it stands, where its value came from, and a "[" left open.
-FilledTemplate FillTemplate(const std::u16string& MalInnhold, const PlaceholderValues& values);
+FilledTemplate FillTemplate(const std::u16string& templateText, const PlaceholderValues& values);
 
 // One line per placeholder removed for want of a value and for a "[" left open.
 std::vector<std::u16string> TemplateWarnings(const FilledTemplate& filled);

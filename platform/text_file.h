@@ -33,12 +33,14 @@ DecodedText ReadTextFile(const std::u16string& path);
 // The text of ReadTextFile alone.
 std::u16string ReadAllText(const std::u16string& path);
 
-// Writes the text as UTF-8 without a byte-order mark. A file on a disk, or none yet, is
-// replaced in one step by a new file written beside it, so that the path holds the old file
-// or the whole new one at every moment; a link keeps pointing where it pointed, and the file
-// keeps its permissions (on Windows its attributes and access rights). What is no such file
-// (a pipe, a device), and a file in a folder that takes no new file, is written directly.
-// Fails with the path rules' exceptions, EInOutError ("Cannot create file ...") or
+// Writes the text as UTF-8 without a byte-order mark, through a FileReplacement
+// (platform/file_replacement.h): a file on a disk, or none yet, is replaced in one step by a
+// new file written beside it, so that the path holds the old file or the whole new one at
+// every moment; a link keeps pointing where it pointed, and the file keeps its permissions,
+// owner and group (on Windows its attributes and access rights). A file the process may not
+// write is refused. What is no such file (a pipe, a device) is written directly; a file in a
+// folder that takes no new file is rewritten in place, its old bytes written back when that
+// fails. Fails with the path rules' exceptions, EInOutError ("Cannot create file ...") or
 // EWriteError; after a failure the old file is as it was and no other file is left.
 void WriteAllText(const std::u16string& path, const std::u16string& text);
 

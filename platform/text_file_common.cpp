@@ -1,6 +1,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/file_replacement.h"
 #include "platform/system_error.h"
 #include "platform/text_file.h"
 #include "platform/text_file_internal.h"
@@ -55,6 +56,12 @@ DecodedText DecodeFileText(const std::string& bytes) {
         u"No mapping for the Unicode character exists in the target multi-byte code page");
   }
   return *std::move(decoded);
+}
+
+void WriteAllUtf8(const std::u16string& path, const std::string& bytes) {
+  FileReplacement file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 // Converted before any file is touched, so that running out of memory here leaves an

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -10,6 +11,9 @@ namespace tandrel {
 // Owns one resource and frees it with Free when it goes or is replaced. Invalid is the value
 // that stands for "none": nullptr for most handles, or an integer such as -1 for handles
 // whose "none" is INVALID_HANDLE_VALUE (a pointer constant cannot be a template argument).
+// Free returns nothing, or a bool that tells whether the system freed the resource without
+// an error: close() hands that on to a caller who must know, such as the writer of a file,
+// whose delayed write error shows only when the file is closed.
 template <typename Handle, auto Free, auto Invalid = nullptr>
 class UniqueResource {
  public:
@@ -35,6 +39,21 @@ class UniqueResource {
       Free(handle_);
     }
     handle_ = handle;
+  }
+  // Frees the resource at once; false when Free reports a failure. True when none was held.
+  bool close() noexcept {
+    if (handle_ == None()) {
+      return true;
+    }
+    const Handle handle = release();
+    using Result = std::invoke_result_t<decltype(Free), Handle>;
+    if constexpr (std::is_void_v<Result>) {
+      Free(handle);
+      return true;
+    } else {
+      static_assert(std::is_same_v<Result, bool>, "Free reports its outcome as a bool");
+      return Free(handle);
+    }
   }
   // For functions that hand out a new resource through an out-parameter: frees the one held
   // and gives the place to write the new one to.

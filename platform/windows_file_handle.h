@@ -1,29 +1,27 @@
-// An owning handle of an open file on Windows. Only for Windows sources.
+// Owners of an open file and of memory the system hands out on Windows. Only for Windows
+// sources.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/unique_resource.h"
 
 namespace tandrel {
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) noexcept : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
+// Closes a handle; false when the system reports an error, as a delayed write error.
+inline bool CloseFileHandle(HANDLE handle) noexcept {
+  return ::CloseHandle(handle) != FALSE;
+}
 
-  HANDLE Get() const noexcept { return handle_; }
-  bool IsOpen() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  // Closes at once and tells whether that succeeded.
-  bool Close() noexcept {
-    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    return !(handle != INVALID_HANDLE_VALUE && handle != nullptr) || CloseHandle(handle) != FALSE;
-  }
+// An open file, closed when the object goes; CreateFileW's "none" is INVALID_HANDLE_VALUE.
+using UniqueFileHandle = UniqueResource<HANDLE, CloseFileHandle, -1>;
 
- private:
-  HANDLE handle_;
-};
+inline void FreeLocalMemory(HLOCAL memory) noexcept {
+  ::LocalFree(memory);
+}
+
+// Memory the system allocated with LocalAlloc for the caller, such as a security descriptor.
+template <typename Pointer>
+using LocalMemory = UniqueResource<Pointer, FreeLocalMemory>;
 
 }  // namespace tandrel

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/exceptions.h"
+#include "platform/file_replacement.h"
 #include "platform/posix_file.h"
 #include "platform/unicode.h"
 #include "settings/ini_file.h"
@@ -25,16 +26,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kPermissionBits = 07777;
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
-  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return std::nullopt;
   }
   std::string bytes;
-  if (!ReadToEnd(file.Get(), bytes)) {
+  if (!ReadToEnd(file.get(), bytes)) {
     return std::nullopt;
   }
   return bytes;
@@ -60,7 +60,6 @@ bool WriteSettings(const std::string& path, std::u16string_view section, std::u1
   }
 
   IniDocument document;
-  std::optional<mode_t> keepMode;
   struct stat status {};
   if (::stat(target.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode) || (status.st_mode & kAnyWrite) == 0 ||
@@ -72,13 +71,19 @@ bool WriteSettings(const std::string& path, std::u16string_view section, std::u1
       return false;
     }
     document = IniDocument(*bytes);
-    keepMode = status.st_mode & kPermissionBits;
   } else if (errno != ENOENT) {
     return false;
   }
 
   document.Write(section, key, value);
-  return !ReplaceFileWhole(target, document.Bytes(), keepMode);
+  try {
+    FileReplacement file(Utf8ToUtf16(target.string()));
+    file.Write(document.Bytes());
+    file.Commit();
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

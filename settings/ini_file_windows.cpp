@@ -26,14 +26,14 @@ constexpr DWORD kValueBufferSize = 2048;
 void CreateUtf16FileIfMissing(const std::wstring& path) {
   bool written = false;
   {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) {
+    const UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
       return;
     }
     static constexpr char kMark[] = {'\xFF', '\xFE'};
     DWORD count = 0;
-    written = WriteFile(file.Get(), kMark, sizeof kMark, &count, nullptr) && count == sizeof kMark;
+    written = WriteFile(file.get(), kMark, sizeof kMark, &count, nullptr) && count == sizeof kMark;
   }
   // An empty file would be written in the ANSI code page after all.
   if (!written) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,36 @@ TEST_F(CommandLineTest, BatchRunsEachDataFileOnItsOwnAndSumsUp) {
                           u"--printer", printer});
   EXPECT_EQ(quiet.exitCode, 0);
   EXPECT_EQ(quiet.out + quiet.err, u"");
+}
+
+// The printer files of a batch are put in place together; a printer file that cannot be
+// made fails alone, and each data file's line tells its own outcome.
+TEST_F(CommandLineTest, ABatchTellsEachPrinterFileItsOwnOutcome) {
+  // A folder stands where the second printer file would go.
+  std::filesystem::create_directories(dir_.Path() / "ut" / "ordre-b.prn");
+  WriteBytes(dir_.File(u"mal.zpl"), "[Kunde]");
+  for (const char* name : {"a", "b", "c"}) {
+    WriteBytes(dir_.File(u"ordre-" + Utf8ToUtf16(name) + u".xml"),
+               std::string("<variable name=\"Kunde\">") + name + "</variable>");
+  }
+  const std::u16string sep = dir_.File(u"x").substr(dir_.File(u"").size() - 1, 1);
+  const auto result = Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"ordre-?.xml"),
+                           u"--printer", dir_.File(u"ut") + sep + u"{navn}.prn"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(ReadBytes(dir_.File(u"ut/ordre-a.prn")), "a");
+  EXPECT_EQ(ReadBytes(dir_.File(u"ut/ordre-c.prn")), "c");
+  EXPECT_EQ(test::FolderNames(dir_.Path() / "ut"),
+            (std::set<std::string>{"ordre-a.prn", "ordre-b.prn", "ordre-c.prn"}));
+  const std::u16string ut = dir_.File(u"ut") + sep;
+  EXPECT_EQ(result.out, dir_.File(u"ordre-a.xml: Printerfil generert! (") + ut + u"ordre-a.prn)\n" +
+                            dir_.File(u"ordre-c.xml: Printerfil generert! (") + ut +
+                            u"ordre-c.prn)\n");
+  EXPECT_TRUE(result.err.starts_with(dir_.File(u"ordre-b.xml: Cannot create file \"") + ut +
+                                     u"ordre-b.prn\"."))
+      << Utf16ToUtf8(result.err);
+  EXPECT_TRUE(result.err.ends_with(u"\nprinter: " + Full(u"ut/ordre-b.prn") +
+                                   u"\n2 printerfiler generert, 1 feilet.\n"))
+      << Utf16ToUtf8(result.err);
 }
 
 TEST_F(CommandLineTest, TwoDataFilesForOnePrinterFileAreRefusedBeforeAnythingIsWritten) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generation/expansion_any_shape.h"
 #include "generation/expansion_outcome.h"
 #include "generation/expansion_reference.h"
 #include "generation/expansion_rules.h"
@@ -22,8 +23,13 @@ const std::u16string kNames[] = {
     u"",         u"a\"b",     u"x\">y",  u"<v",         u"Ku\r\nnde", u"\U00010428", u"\U00010400",
     u"\xD800",   u"C",        u"c",      u"DagensDato",
 };
-// Only generated where the shape may break: names that hold "[".
-const std::u16string kBracketNames[] = {u"[A", u"[", u"a[b"};
+// Only generated where the shape may break: names that hold "[", and names that a value
+// ending in "[A" forms with the text "b]" after it.
+const std::u16string kBracketNames[] = {u"[A", u"[", u"a[b", u"Ab", u"[Ab", u"A]b", u"a b"};
+// Pieces that break the shape: stray "[" alone, nested, or left open at the end of a value
+// for the text after the value to close ("[A" then "b]").
+const std::u16string kStrayPieces[] = {u"[",    u"[A",    u"[a",    u"b]", u"B]",
+                                       u"[[A]", u"[[A]]", u"[a[b]", u"[ ", u"[A b]"};
 // Lone surrogates pair up when a placeholder between them is filled.
 const std::u16string kLiterals[] = {u"x",  u" ",      u"\r\n",       u"\u00f8", u"\"",     u">",
                                     u"</", u"\u20ac", u"\U0001F600", u"\xD800", u"\xDC00", u"yz"};
@@ -59,22 +65,23 @@ class Generator {
       } else if (kind < 18) {
         text += u"]";
       } else if (!wellFormed_) {
-        text += kind == 18 ? u"[" : u"[" + kBracketNames[Below(std::size(kBracketNames))] + u"]";
+        text += kind == 18 ? kStrayPieces[Below(std::size(kStrayPieces))]
+                           : u"[" + kBracketNames[Below(std::size(kBracketNames))] + u"]";
       }
     }
     return text;
   }
 
-  std::map<std::u16string, std::u16string> Values() {
+  std::map<std::u16string, std::u16string> Values(std::uint32_t pieces) {
     std::map<std::u16string, std::u16string> values;
     for (std::size_t n = 0; n < std::size(kNames); ++n) {
       if (Below(5) != 0) {
-        values[kNames[n]] = Text(n, 4);
+        values[kNames[n]] = Text(n, pieces);
       }
     }
     if (!wellFormed_) {
       for (const auto& name : kBracketNames) {
-        values[name] = Text(0, 3);
+        values[name] = Text(0, pieces - 1);
       }
     }
     return values;
@@ -103,17 +110,40 @@ std::string Show(const std::u16string& text) {
   return shown;
 }
 
-TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
+// Whether a "[" of the text meets another "[" before its "]".
+bool HasStrayBracket(const std::u16string& text) {
+  bool open = false;
+  for (const char16_t c : text) {
+    if (c == u'[') {
+      if (open) {
+        return true;
+      }
+      open = true;
+    } else if (c == u']') {
+      open = false;
+    }
+  }
+  return open;
+}
+
+// Template and values of up to `pieces` pieces each, from seeds first to last: the expansion,
+// its UTF-8 and the expansion for any shape of brackets, each against the loop.
+std::map<std::string, int> CompareWithTheLoop(std::uint32_t first, std::uint32_t last,
+                                              std::uint32_t pieces) {
   const test::ExpansionFunction engine = ExpandPlaceholdersWithin;
+  const test::ExpansionFunction anyShape = [](std::u16string mal, const PlaceholderLookup& lookup,
+                                              std::uint64_t maxBytes) {
+    return ExpandAnyShape(mal, lookup, maxBytes);
+  };
   const test::ExpansionFunction reference = [](std::u16string mal, const PlaceholderLookup& lookup,
                                                std::uint64_t maxBytes) {
     return ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes);
   };
   std::map<std::string, int> seen;
-  for (std::uint32_t seed = 1; seed <= 20000; ++seed) {
+  for (std::uint32_t seed = first; seed <= last; ++seed) {
     Generator generate(seed);
-    const std::u16string mal = generate.Text(0, 8);
-    const auto values = generate.Values();
+    const std::u16string mal = generate.Text(0, 2 * pieces);
+    const auto values = generate.Values(pieces);
     const std::uint64_t maxBytes = generate.MaxBytes();
     const auto expected = test::Outcome(reference, mal, values, maxBytes);
     auto actual = test::Outcome(engine, mal, values, maxBytes);
@@ -121,6 +151,12 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
     if (actual == expected && test::Outcome(test::ExpansionUtf8, mal, values, maxBytes) !=
                                   test::Outcome(test::ReferenceUtf8, mal, values, maxBytes)) {
       actual.failure += " (in UTF-8)";
+    }
+    if (actual == expected) {
+      actual = test::Outcome(anyShape, mal, values, maxBytes);
+      if (actual != expected) {
+        actual.failure += " (any shape)";
+      }
     }
     if (actual != expected) {
       std::string shownValues;
@@ -137,12 +173,36 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
     }
     ++seen[expected.failure];
     seen["lookups"] += static_cast<int>(expected.asked.size()) > 3 ? 1 : 0;
+    bool stray = HasStrayBracket(mal);
+    for (const auto& [name, value] : values) {
+      stray = stray || HasStrayBracket(value);
+    }
+    if (stray && expected.asked.size() > 3) {
+      ++seen["stray"];
+      // A "[" left in the result is one the loop met with no "]" after it.
+      seen["stray open at the end"] += expected.text.find(u'[') != std::u16string::npos ? 1 : 0;
+    }
   }
-  // The generated input reaches every outcome, and many with several passes.
+  return seen;
+}
+
+TEST(ExpandPlaceholders, GivesTheLoopsResultFailureAndLookupsOnGeneratedInput) {
+  auto seen = CompareWithTheLoop(1, 20000, 4);
+  // The generated input reaches every outcome, and many with several passes, stray brackets
+  // among them.
   EXPECT_GT(seen[""], 2000);
   EXPECT_GT(seen["EPlaceholderLoop"], 500);
   EXPECT_GT(seen["EPrinterFileTooLarge"], 500);
   EXPECT_GT(seen["lookups"], 2000);
+  EXPECT_GT(seen["stray"], 1000);
+  EXPECT_GT(seen["stray open at the end"], 200);
+}
+
+// Longer texts, where stray "["s meet many placeholders and values in one group.
+TEST(ExpandPlaceholders, GivesTheLoopsResultOnLongerTextsWithStrayBrackets) {
+  auto seen = CompareWithTheLoop(100001, 108000, 16);
+  EXPECT_GT(seen["stray"], 500);
+  EXPECT_GT(seen[""], 500);
 }
 
 }  // namespace

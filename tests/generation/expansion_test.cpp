@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generation/expansion.h"
+#include "generation/expansion_any_shape.h"
 #include "generation/expansion_reference.h"
 #include "generation/expansion_rules.h"
 #include "platform/exceptions.h"
@@ -41,6 +42,8 @@ const struct {
      [](std::u16string mal, const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
        return ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes);
      }},
+    {"any shape", [](std::u16string mal, const PlaceholderLookup& lookup,
+                     std::uint64_t maxBytes) { return ExpandAnyShape(mal, lookup, maxBytes); }},
 };
 
 struct ExpansionCase {
@@ -105,6 +108,31 @@ TEST(ExpandPlaceholders, FillsPlaceholdersPassByPass) {
        {{u"A", u"[["}},
        u"[[",
        {u"A"}},
+      {"stray opening bracket in a template line takes up to the next placeholder's end",
+       u"^FD[A]^FS\n^FD[ merknad ^FS\n^FD[B]^FS\n^FD[A]^FS",
+       {{u"A", u"a"}, {u"B", u"b"}},
+       u"^FDa^FS\n^FD^FS\n^FDa^FS",
+       {u"A", u" merknad ^FS\n^FD[B"}},
+      {"a placeholder already filled no longer ends the stray bracket's name",
+       u"[A] [x [A] y] [A]",
+       {{u"A", u"a"}, {u"x a y", u"X"}},
+       u"a X a",
+       {u"A", u"x a y"}},
+      {"stray bracket of a value used in every label, each joined with its own field",
+       u"[H]:[F1]|[H]:[F2]|[H]:[F1]",
+       {{u"H", u"Hylle [3"}, {u"F1", u"f1"}, {u"3:[F1", u"-"}},
+       u"Hylle -|Hylle |Hylle -",
+       {u"H", u"3:[F1", u"3:[F2"}},
+      {"a value ending in \"[x\" and the template's \"y]\" make the placeholder [xy]",
+       u"[A]b] [A]B]",
+       {{u"A", u"w[A"}, {u"Ab", u"v"}},
+       u"wv wv",
+       {u"A", u"Ab"}},
+      {"nested stray brackets: the inner placeholder filled, the outer name ends after it",
+       u"[B] [a [[B]]",
+       {{u"B", u"b"}, {u"a [b", u"z"}},
+       u"b z",
+       {u"B", u"a [b"}},
   };
   for (const auto& expansion : kExpansions) {
     for (const auto& c : cases) {
@@ -228,7 +256,8 @@ TEST(ExpandPlaceholders, FailsAsSoonAsTheTextWouldPassItsBound) {
         EXPECT_FALSE(c.fails) << expansion.name << ": " << c.what;
       } catch (const EPrinterFileTooLarge& e) {
         EXPECT_TRUE(c.fails) << expansion.name << ": " << c.what;
-        EXPECT_EQ(e.Message(), u"Printerfilen blir for stor (over 1 GiB)");
+        EXPECT_EQ(e.Message(),
+                  u"Printerfilen er ikke skrevet: teksten vokste over 1 GiB under utfyllingen");
       }
       EXPECT_EQ(lookup.asked, c.asked) << expansion.name << ": " << c.what;
     }
@@ -257,7 +286,8 @@ TEST(ExpandPlaceholders, StopsValuesThatDoubleTheTextAt1GiBAtOnce) {
     ExpandPlaceholders(u"[L0]", lookup.Function());
     ADD_FAILURE() << "no failure";
   } catch (const EPrinterFileTooLarge& e) {
-    EXPECT_EQ(e.Message(), u"Printerfilen blir for stor (over 1 GiB)");
+    EXPECT_EQ(e.Message(),
+              u"Printerfilen er ikke skrevet: teksten vokste over 1 GiB under utfyllingen");
   }
   // The pass of L26 brings in 2^27 copies of the five characters [L27]: 640 MiB. The pass of
   // L27 would make 2^28 copies of [L28], 1.25 GiB, and fails.

@@ -36,7 +36,7 @@ class LookupTest : public testing::Test {
   }
 
   std::u16string Lookup(const std::u16string& xml, const std::u16string& name) {
-    return PlaceholderValues(xml, settings_, u"15.12.2026").Find(name).Verdi;
+    return PlaceholderValues(xml, settings_, u"15.12.2026").Find(name).value;
   }
 
   test::SettingsInMemory settings_;
@@ -136,18 +136,18 @@ TEST_F(LookupTest, RunValuesAnswerAsTheLookupAndNameTheirSource) {
   };
   for (const auto& c : cases) {
     const PlaceholderValue found = values.Find(c.name);
-    EXPECT_EQ(found.Verdi, c.value);
+    EXPECT_EQ(found.value, c.value);
     EXPECT_EQ(found.source, c.source);
   }
 }
 
 TEST_F(LookupTest, RunValuesAskTheSettingsFileOnceForEachName) {
   const PlaceholderValues values(u"", settings_, u"15.12.2026");
-  EXPECT_EQ(values.Find(u"Sted").Verdi, u"Bergen");
+  EXPECT_EQ(values.Find(u"Sted").value, u"Bergen");
   settings_.Set(u"Variabler", u"Sted", u"Molde");
-  EXPECT_EQ(values.Find(u"Sted").Verdi, u"Bergen");
+  EXPECT_EQ(values.Find(u"Sted").value, u"Bergen");
   // Another spelling is another name, asked of the file as it is now.
-  EXPECT_EQ(values.Find(u"STED").Verdi, u"Molde");
+  EXPECT_EQ(values.Find(u"STED").value, u"Molde");
 }
 
 // XML data made of the pieces of opening tags, names holding quotes, ">", "<" and whole
@@ -192,7 +192,7 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
     }
     const PlaceholderValues values(xml, noSettings, u"");
     for (const auto& name : names) {
-      ASSERT_EQ(values.Find(name).Verdi, DirectXmlValue(xml, name)) << round;
+      ASSERT_EQ(values.Find(name).value, DirectXmlValue(xml, name)) << round;
     }
   }
 }
@@ -200,7 +200,7 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
 TEST(PlaceholderValues, AMissingSettingsFileGivesAnEmptyValueAndIsNotCreated) {
   test::TempDir dir;
   const TIniFile ini(dir.File(u"finnes-ikke.ini"));
-  EXPECT_EQ(PlaceholderValues(u"<variable name=\"A\">a</variable>", ini, u"").Find(u"B").Verdi,
+  EXPECT_EQ(PlaceholderValues(u"<variable name=\"A\">a</variable>", ini, u"").Find(u"B").value,
             u"");
   EXPECT_FALSE(test::Exists(dir.File(u"finnes-ikke.ini")));
 }

@@ -199,7 +199,8 @@ TEST_F(GenerationRunTest, AnInvalidUtf8TemplateALoopOrRunawayGrowthLeavesTheOldP
   }
   WriteBytes(paths_.Mal, "[L0]");
   WriteBytes(paths_.Xml, xml);
-  EXPECT_EQ(Run(feedback), u"Printerfilen blir for stor (over 1 GiB)");
+  EXPECT_EQ(Run(feedback),
+            u"Printerfilen er ikke skrevet: teksten vokste over 1 GiB under utfyllingen");
   EXPECT_EQ(ReadBytes(paths_.Printer), "forrige etikett");
 }
 

@@ -1,0 +1,616 @@
+#include "generation/expansion_any_shape.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "generation/expansion_rules.h"
+#include "platform/text_case.h"
+
+// How the loop is followed on any text.
+//
+// An occurrence of "[N]" starts at a "[" and ends at the first "]" after it, since N holds no
+// "]". So each "[" of the text stands for exactly one possible occurrence: itself, the text up
+// to the next "]" (its content) and that "]". A pass of name N replaces every "[" whose content
+// is N, letter case aside; these never overlap, as two of them would end at the same "]" with
+// the same length. The "["s are kept in an index by a hash of their content in upper case, so
+// that a pass visits its own occurrences only.
+//
+// The "["s between two "]"s form a group; they share the "]" that ends their contents. A
+// replacement takes a "[" of a group up to the group's "]", so the contents it changes are
+// those of the group's earlier "["s (they now run through the value, and through the text
+// after it when the value holds no "]"), and those of the value's own "["s. Only these are
+// hashed again. Each "[" keeps the hash of its group's text before it, so a content's hash
+// is a difference of two such hashes, and a group that grows on the right is hashed on from
+// where it was cut. An equal hash is only a candidate: the content is compared with the name.
+//
+// Each piece carries the set of names whose values brought it in, so that a placeholder met
+// inside text that its own value brought in fails as in the loop. The size of the loop's text
+// is kept from pass to pass; only when a pass fails is the text walked in the loop's order,
+// to tell which failure the loop meets first.
+//
+// The text left of the first "[" never changes again and is written out as the passes go.
+
+namespace tandrel {
+
+namespace {
+
+using NodeId = std::uint32_t;
+using NameId = std::uint32_t;
+using OriginId = std::uint32_t;
+constexpr NodeId kNil = std::numeric_limits<NodeId>::max();
+constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd: a polynomial hash modulo 2^64
+
+// A piece of the text: a run without brackets, a bracket, or a whole "[name]" whose name
+// holds no bracket (the common placeholder, one piece instead of three).
+enum class Kind : std::uint8_t { Text, Open, Close, Atom };
+
+struct Node {
+  NodeId prev = kNil;
+  NodeId next = kNil;
+  std::uint32_t source = 0;  // 0 the template, n the value of pass n
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  OriginId origin = 0;     // the names whose values brought the piece in
+  std::uint32_t open = 0;  // for Open and Atom: its OpenInfo
+  Kind kind = Kind::Text;
+  bool alive = true;
+};
+
+// What a "[" (an Open or an Atom) keeps.
+struct OpenInfo {
+  std::uint64_t hashBefore = 0;  // the hash of the group's text before it, from a base
+  std::uint64_t posBefore = 0;   // that text's length
+  std::uint64_t key = 0;         // the hash of its content, when keyed
+  NodeId prevOpen = kNil;        // the group's "[" before it
+  std::uint32_t stamp = 0;       // the last pass that looked at it
+  bool keyed = false;            // a "]" follows it
+};
+
+struct Token {
+  Kind kind;
+  std::uint32_t offset;
+  std::uint32_t length;
+  std::uint64_t key = 0;  // for an Atom: the key of its name
+};
+
+// Hashing state along a group: the hash and length of its text so far (from a base before its
+// first "[") and its last "[".
+struct GroupHash {
+  std::uint64_t hash = 0;
+  std::uint64_t pos = 0;
+  NodeId lastOpen = kNil;
+};
+
+std::uint64_t Power(std::uint64_t exponent) {
+  std::uint64_t result = 1;
+  std::uint64_t factor = kBase;
+  for (; exponent > 0; exponent >>= 1) {
+    if ((exponent & 1) != 0) {
+      result *= factor;
+    }
+    factor *= factor;
+  }
+  return result;
+}
+
+std::uint64_t KeyOf(std::uint64_t hash, std::uint64_t length) {
+  return hash ^ (length * 0xC2B2AE3D27D4EB4FULL);
+}
+
+// A unit in upper case, as AnsiUpperCase maps it.
+char16_t UpperUnit(char16_t unit) {
+  if (unit < 0x80) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+  }
+  return AnsiUpperCase(std::u16string_view(&unit, 1))[0];
+}
+
+// Whether the text is the upper-case text, letter case aside.
+bool SameUpper(std::u16string_view text, std::u16string_view upper) {
+  if (text.size() != upper.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (UpperUnit(text[i]) != upper[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<Token> Tokens(std::u16string_view text) {
+  std::vector<Token> tokens;
+  std::size_t from = 0;
+  const auto add = [&](Kind kind, std::size_t offset, std::size_t length) {
+    tokens.push_back(
+        {kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+    Token& token = tokens.back();
+    if (kind == Kind::Atom) {
+      std::uint64_t hash = 0;
+      for (const char16_t c : text.substr(offset + 1, length - 2)) {
+        hash = hash * kBase + UpperUnit(c);
+      }
+      token.key = KeyOf(hash, length - 2);
+    }
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'[' || text[i] == u']') {
+      if (i > from) {
+        add(Kind::Text, from, i - from);
+      }
+      std::size_t end = i;
+      if (text[i] == u'[') {
+        end = text.find_first_of(u"[]", i + 1);
+        end = end != std::u16string_view::npos && text[end] == u']' ? end : i;
+      }
+      add(end > i ? Kind::Atom : text[i] == u'[' ? Kind::Open : Kind::Close, i, end - i + 1);
+      i = end;
+      from = i + 1;
+    }
+  }
+  if (text.size() > from) {
+    add(Kind::Text, from, text.size() - from);
+  }
+  return tokens;
+}
+
+struct Occurrence {
+  NodeId open;
+  NodeId close;
+  OriginId origin;
+  bool loop;
+  std::uint64_t bytes;
+};
+
+class AnyShapeExpansion {
+ public:
+  AnyShapeExpansion(const std::u16string& mal, const PlaceholderLookup& lookup,
+                    std::uint64_t maxBytes)
+      : lookup_(lookup), maxBytes_(maxBytes) {
+    bytes_ = Utf8Size(mal);
+    if (bytes_ > maxBytes_) {
+      ThrowTooLarge();
+    }
+    originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
+    AddSource(mal);
+    const std::size_t tokens = tokens_[0].size();
+    nodes_.reserve(tokens + tokens / 2 + 16);
+    opens_.reserve(tokens / 2 + 16);
+    out_.reserve(mal.size());
+    const auto [first, last] = Insert(0, 0);
+    std::vector<Token>().swap(tokens_[0]);
+    head_ = first;
+    if (first != kNil) {
+      Rekey(first, {}, last);
+    }
+  }
+
+  std::u16string Run();
+
+ private:
+  std::u16string_view Text(const Node& node) const {
+    return texts_[node.source].substr(node.offset, node.length);
+  }
+  OpenInfo& Info(NodeId id) { return opens_[nodes_[id].open]; }
+  const OpenInfo& Info(NodeId id) const { return opens_[nodes_[id].open]; }
+  static bool IsOpening(const Node& node) {
+    return node.kind == Kind::Open || node.kind == Kind::Atom;
+  }
+  void AddSource(std::u16string_view text);
+  std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin);
+  void Rekey(NodeId from, GroupHash group, NodeId mustReach);
+  void SetKey(NodeId open, std::uint64_t key);
+  bool Matches(NodeId open, std::u16string_view upperName, NodeId& close) const;
+  void TakePass(NodeId first, NodeId close);
+  [[noreturn]] void Fail(const std::vector<Occurrence>& found, std::uint64_t valueBytes) const;
+  void Replace(const Occurrence& occurrence, OriginId origin);
+  NameId NameOf(const std::u16string& upperName);
+  OriginId Union(const std::vector<OriginId>& ids);
+  OriginId WithName(OriginId origin, NameId name);
+  bool Holds(OriginId origin, NameId name) const;
+
+  const PlaceholderLookup& lookup_;
+  const std::uint64_t maxBytes_;
+  std::uint64_t bytes_ = 0;  // the size of the loop's text in UTF-8
+  std::u16string out_;
+  std::vector<std::u16string_view> texts_;
+  std::deque<std::u16string> values_;
+  std::vector<std::vector<Token>> tokens_;
+  std::vector<Node> nodes_;
+  std::vector<OpenInfo> opens_;
+  NodeId head_ = kNil;
+  std::uint32_t pass_ = 0;
+  std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;
+  std::unordered_map<std::u16string, NameId> names_;
+  std::map<std::vector<NameId>, OriginId> originIds_;
+  std::vector<const std::vector<NameId>*> originSets_;
+  std::unordered_map<std::uint64_t, OriginId> withName_;
+  std::vector<std::uint64_t> powers_;
+};
+
+void AnyShapeExpansion::AddSource(std::u16string_view text) {
+  texts_.push_back(text);
+  tokens_.push_back(Tokens(text));
+}
+
+// New pieces for the whole source, linked among themselves; their first and last.
+std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, OriginId origin) {
+  NodeId first = kNil;
+  NodeId last = kNil;
+  for (const Token& token : tokens_[source]) {
+    const auto id = static_cast<NodeId>(nodes_.size());
+    Node& node = nodes_.emplace_back();
+    node.source = source;
+    node.offset = token.offset;
+    node.length = token.length;
+    node.origin = origin;
+    node.kind = token.kind;
+    node.prev = last;
+    if (IsOpening(node)) {
+      node.open = static_cast<std::uint32_t>(opens_.size());
+      opens_.emplace_back().key = token.key;
+    }
+    if (last != kNil) {
+      nodes_[last].next = id;
+    } else {
+      first = id;
+    }
+    last = id;
+  }
+  return {first, last};
+}
+
+void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t key) {
+  OpenInfo& info = Info(open);
+  if (!info.keyed || info.key != key) {
+    info.keyed = true;
+    info.key = key;
+    byKey_[key].push_back(open);
+  }
+}
+
+// Hashes the groups from `from` on, going on from the state of the group it stands in, and
+// sets the keys of their "["s at each "]". Past `mustReach` it stops as soon as no "[" is
+// waiting for its "]": the text after that is as it was. Text outside the "["s' contents is
+// not hashed; a group's base lies just before its first "[".
+void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
+  bool reached = mustReach == kNil;
+  const auto hashText = [&](std::u16string_view text) {
+    for (const char16_t c : text) {
+      group.hash = group.hash * kBase + UpperUnit(c);
+    }
+    group.pos += text.size();
+  };
+  const auto open = [&](NodeId id) {
+    OpenInfo& info = Info(id);
+    info.hashBefore = group.hash;
+    info.posBefore = group.pos;
+    info.prevOpen = group.lastOpen;
+    group.lastOpen = id;
+  };
+  const auto close = [&] {
+    for (NodeId id = group.lastOpen; id != kNil; id = Info(id).prevOpen) {
+      const OpenInfo& info = Info(id);
+      const std::uint64_t length = group.pos - info.posBefore - 1;
+      if (powers_.empty()) {
+        powers_.push_back(1);
+      }
+      while (powers_.size() <= std::min<std::uint64_t>(length, 4096)) {
+        powers_.push_back(powers_.back() * kBase);
+      }
+      const std::uint64_t power = length < powers_.size() ? powers_[length] : Power(length);
+      SetKey(id, KeyOf(group.hash - (info.hashBefore * kBase + u'[') * power, length));
+    }
+    group = {};
+  };
+  for (NodeId id = from; id != kNil;) {
+    if (reached && group.lastOpen == kNil) {
+      return;
+    }
+    const Node& node = nodes_[id];
+    switch (node.kind) {
+      case Kind::Text:
+        if (group.lastOpen != kNil) {
+          hashText(Text(node));
+        }
+        break;
+      case Kind::Open:
+        open(id);
+        hashText(u"[");
+        break;
+      case Kind::Atom:
+        if (group.lastOpen == kNil) {
+          // Alone in its group: the key of its name, as the pieces were made.
+          open(id);
+          SetKey(id, Info(id).key);
+          group = {};
+          break;
+        }
+        open(id);
+        hashText(Text(node).substr(0, node.length - 1));
+        close();
+        break;
+      case Kind::Close:
+        close();
+        break;
+    }
+    if (id == mustReach) {
+      reached = true;
+    }
+    id = node.next;
+  }
+  // No "]" after them: these "["s stand for no occurrence.
+  for (NodeId id = group.lastOpen; id != kNil; id = Info(id).prevOpen) {
+    Info(id).keyed = false;
+  }
+}
+
+// Whether the content of the "[" is the name, letter case aside; then `close` is the piece
+// that holds its "]".
+bool AnyShapeExpansion::Matches(NodeId open, std::u16string_view upperName, NodeId& close) const {
+  if (nodes_[open].kind == Kind::Atom) {
+    close = open;
+    const std::u16string_view text = Text(nodes_[open]);
+    return SameUpper(text.substr(1, text.size() - 2), upperName);
+  }
+  std::size_t at = 0;
+  for (NodeId id = nodes_[open].next; id != kNil; id = nodes_[id].next) {
+    const Node& node = nodes_[id];
+    if (node.kind == Kind::Close) {
+      close = id;
+      return at == upperName.size();
+    }
+    std::u16string_view text = Text(node);
+    if (node.kind == Kind::Atom) {
+      text.remove_suffix(1);
+    }
+    if (!SameUpper(text, upperName.substr(at, text.size()))) {
+      return false;
+    }
+    at += text.size();
+    if (node.kind == Kind::Atom) {
+      close = id;
+      return at == upperName.size();
+    }
+  }
+  return false;
+}
+
+NameId AnyShapeExpansion::NameOf(const std::u16string& upperName) {
+  return names_.try_emplace(upperName, static_cast<NameId>(names_.size())).first->second;
+}
+
+OriginId AnyShapeExpansion::Union(const std::vector<OriginId>& ids) {
+  std::vector<NameId> names;
+  for (const OriginId id : ids) {
+    names.insert(names.end(), originSets_[id]->begin(), originSets_[id]->end());
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  const auto [it, added] =
+      originIds_.try_emplace(std::move(names), static_cast<OriginId>(originSets_.size()));
+  if (added) {
+    originSets_.push_back(&it->first);
+  }
+  return it->second;
+}
+
+OriginId AnyShapeExpansion::WithName(OriginId origin, NameId name) {
+  const std::uint64_t pair = (std::uint64_t{origin} << 32) | name;
+  if (const auto found = withName_.find(pair); found != withName_.end()) {
+    return found->second;
+  }
+  std::vector<NameId> names = *originSets_[origin];
+  names.insert(std::upper_bound(names.begin(), names.end(), name), name);
+  const auto [it, added] =
+      originIds_.try_emplace(std::move(names), static_cast<OriginId>(originSets_.size()));
+  if (added) {
+    originSets_.push_back(&it->first);
+  }
+  withName_.emplace(pair, it->second);
+  return it->second;
+}
+
+bool AnyShapeExpansion::Holds(OriginId origin, NameId name) const {
+  return std::binary_search(originSets_[origin]->begin(), originSets_[origin]->end(), name);
+}
+
+std::u16string AnyShapeExpansion::Run() {
+  for (;;) {
+    while (head_ != kNil && !IsOpening(nodes_[head_])) {
+      const std::u16string_view text = Text(nodes_[head_]);
+      out_ += text;
+      head_ = nodes_[head_].next;
+    }
+    if (head_ == kNil) {
+      break;
+    }
+    NodeId close = head_;
+    if (nodes_[head_].kind == Kind::Open) {
+      close = nodes_[head_].next;
+      while (close != kNil && nodes_[close].kind != Kind::Close &&
+             nodes_[close].kind != Kind::Atom) {
+        close = nodes_[close].next;
+      }
+    }
+    if (close == kNil) {
+      break;  // a "[" with no "]" after it ends the passes
+    }
+    nodes_[head_].prev = kNil;
+    TakePass(head_, close);
+  }
+  for (NodeId id = head_; id != kNil; id = nodes_[id].next) {
+    out_ += Text(nodes_[id]);
+  }
+  return std::move(out_);
+}
+
+void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
+  // The text from the "[" to the "]", both left out.
+  std::u16string name;
+  for (NodeId id = first;; id = nodes_[id].next) {
+    const Node& node = nodes_[id];
+    const std::size_t skip = id == first ? 1 : 0;
+    const std::size_t cut = id == close ? 1 : 0;
+    name += Text(node).substr(skip, node.length - skip - cut);
+    if (id == close) {
+      break;
+    }
+  }
+  const std::u16string upperName = AnsiUpperCase(name);
+  const std::uint64_t key = Info(first).key;
+  const NameId nameId = NameOf(upperName);
+  ++pass_;
+  const std::u16string& value = values_.emplace_back(lookup_(name));
+  const std::uint64_t valueBytes = Utf8Size(value);
+
+  // The pass's occurrences: every "[" of this key whose content is the name. The rest under
+  // this key are gone, hashed anew under another key, or (rarely) another text of equal hash.
+  std::vector<Occurrence> found;
+  {
+    std::vector<NodeId>& entries = byKey_[key];
+    std::vector<NodeId> kept;
+    for (const NodeId open : entries) {
+      OpenInfo& info = Info(open);
+      if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
+        continue;
+      }
+      info.stamp = pass_;
+      NodeId end = kNil;
+      if (Matches(open, upperName, end)) {
+        found.push_back({open, end, 0, false, 0});
+      } else {
+        kept.push_back(open);
+      }
+    }
+    entries = std::move(kept);
+  }
+
+  std::uint64_t replaced = 0;
+  bool loop = false;
+  std::vector<OriginId> origins;
+  for (Occurrence& occurrence : found) {
+    origins.clear();
+    for (NodeId id = occurrence.open;; id = nodes_[id].next) {
+      const Node& node = nodes_[id];
+      occurrence.bytes += Utf8Size(Text(node));
+      if (std::find(origins.begin(), origins.end(), node.origin) == origins.end()) {
+        origins.push_back(node.origin);
+      }
+      if (id == occurrence.close) {
+        break;
+      }
+    }
+    occurrence.origin = origins.size() == 1 ? origins.front() : Union(origins);
+    occurrence.loop = Holds(occurrence.origin, nameId);
+    loop = loop || occurrence.loop;
+    replaced += occurrence.bytes;
+  }
+  const std::uint64_t count = found.size();
+  const bool tooLarge =
+      (valueBytes > 0 &&
+       count > (std::numeric_limits<std::uint64_t>::max() - bytes_) / valueBytes) ||
+      bytes_ + count * valueBytes - replaced > maxBytes_;
+  if (loop || tooLarge) {
+    Fail(found, valueBytes);
+  }
+  bytes_ = bytes_ + count * valueBytes - replaced;
+
+  AddSource(value);
+  for (const Occurrence& occurrence : found) {
+    Replace(occurrence, WithName(occurrence.origin, nameId));
+  }
+}
+
+// The failure the loop meets in this pass, found as the loop builds its next text: the
+// first placeholder that leads back to itself, unless the text grows past the bound before.
+void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t valueBytes) const {
+  std::unordered_map<NodeId, const Occurrence*> starts;
+  for (const Occurrence& occurrence : found) {
+    starts.emplace(occurrence.open, &occurrence);
+  }
+  std::uint64_t size = Utf8Size(out_);
+  for (NodeId id = head_; id != kNil;) {
+    const auto start = starts.find(id);
+    if (start == starts.end()) {
+      size += Utf8Size(Text(nodes_[id]));
+      id = nodes_[id].next;
+      continue;
+    }
+    const Occurrence& occurrence = *start->second;
+    if (size > maxBytes_) {
+      ThrowTooLarge();
+    }
+    if (occurrence.loop) {
+      std::u16string placeholder;
+      for (NodeId in = occurrence.open;; in = nodes_[in].next) {
+        placeholder += Text(nodes_[in]);
+        if (in == occurrence.close) {
+          break;
+        }
+      }
+      ThrowPlaceholderLoop(placeholder);
+    }
+    size += valueBytes;
+    if (size > maxBytes_) {
+      ThrowTooLarge();
+    }
+    id = nodes_[occurrence.close].next;
+  }
+  ThrowTooLarge();
+}
+
+// Puts a copy of the pass's value in place of the occurrence and hashes again the contents
+// that change: those of the group's earlier "["s and of the value's "["s.
+void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
+  const OpenInfo& info = Info(occurrence.open);
+  const GroupHash before{info.hashBefore, info.posBefore, info.prevOpen};
+  const NodeId left = nodes_[occurrence.open].prev;
+  const NodeId right = nodes_[occurrence.close].next;
+  for (NodeId id = occurrence.open;; id = nodes_[id].next) {
+    nodes_[id].alive = false;
+    if (id == occurrence.close) {
+      break;
+    }
+  }
+  auto [first, last] = Insert(pass_, origin);
+  if (first == kNil) {
+    first = right;
+  } else {
+    nodes_[first].prev = left;
+    nodes_[last].next = right;
+  }
+  const NodeId afterLeft = first;
+  if (left == kNil) {
+    head_ = afterLeft;
+  } else {
+    nodes_[left].next = afterLeft;
+  }
+  if (right != kNil) {
+    nodes_[right].prev = last != kNil ? last : left;
+  }
+  if (first != kNil) {
+    Rekey(first, before, last);
+  } else if (before.lastOpen != kNil) {
+    // Nothing left between the group's earlier "["s and the end: they have no "]" now.
+    for (NodeId id = before.lastOpen; id != kNil; id = Info(id).prevOpen) {
+      Info(id).keyed = false;
+    }
+  }
+}
+
+}  // namespace
+
+std::u16string ExpandAnyShape(const std::u16string& templateText, const PlaceholderLookup& lookup,
+                              std::uint64_t maxBytes) {
+  return AnyShapeExpansion(templateText, lookup, maxBytes).Run();
+}
+
+}  // namespace tandrel
