@@ -154,6 +154,13 @@ check "batch: one job per data file, in name order" \
 check "batch: each job titled with its data file's name" \
   'grep -qx "Zebra 2 ordre-uten-bom.xml" "$cups/log/page_log" && grep -qx "Zebra 3 ordre.xml" "$cups/log/page_log"'
 check "batch says each was sent" '[ "$(out | grep -c "Printerfil generert og sendt til «Zebra»!")" -eq 2 ]'
+# With printer files too: each file is written, then its job sent.
+run --xml "*.xml" --printer "sendt-{navn}.prn" --print-to Zebra
+code=$?
+check "batch with printer files prints each file as written" \
+  '[ $code -eq 0 ] && wait_for printer/job-5.bin && cmp sendt-ordre-uten-bom.prn printer/job-4.bin && cmp sendt-ordre.prn printer/job-5.bin && cmp ordre.prn sendt-ordre.prn'
+check "batch with printer files names each file" \
+  'out | grep -qx "ordre.xml: Printerfil generert og sendt til «Zebra»! (sendt-ordre.prn)"'
 
 run --check --xml ordre.xml --print-to Zebra
 code=$?
