@@ -176,6 +176,9 @@ nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
 }  // namespace
 
 bool CheckReport::Complete() const {
+  if (printer && !printer->ready) {
+    return false;
+  }
   return std::all_of(data.begin(), data.end(), [](const CheckedData& checked) {
     return checked.filled && checked.filled->Complete();
   });
@@ -184,6 +187,13 @@ bool CheckReport::Complete() const {
 std::u16string CheckReportText(const CheckReport& report) {
   std::u16string text = InputLine(u"mal", report.mal) + u"innstillinger: " + report.settingsPath +
                         (report.settingsExist ? u"" : u" (finnes ikke)") + u"\n";
+  if (report.printer) {
+    text += u"skriver: " + report.printer->name +
+            (report.printer->failure.empty()
+                 ? u" (" + report.printer->state + u")"
+                 : u" (kan ikke n\u00e5s: " + report.printer->failure + u")") +
+            u"\n";
+  }
   for (const auto& checked : report.data) {
     text += u'\n';
     text += InputLine(u"xml", checked.xml);
@@ -218,11 +228,22 @@ std::u16string CheckReportJson(const CheckReport& report) {
     }
     data.push_back(entry);
   }
-  const nlohmann::ordered_json json = {
+  nlohmann::ordered_json json = {
       {"template", InputJson(report.mal)},
-      {"settings", {{"path", Utf16ToUtf8(report.settingsPath)}, {"exists", report.settingsExist}}},
-      {"data", data},
-      {"complete", report.Complete()}};
+      {"settings", {{"path", Utf16ToUtf8(report.settingsPath)}, {"exists", report.settingsExist}}}};
+  if (report.printer) {
+    nlohmann::ordered_json printer = {{"name", Utf16ToUtf8(report.printer->name)},
+                                      {"reachable", report.printer->failure.empty()},
+                                      {"ready", report.printer->ready}};
+    if (report.printer->failure.empty()) {
+      printer["state"] = Utf16ToUtf8(report.printer->state);
+    } else {
+      printer["error"] = Utf16ToUtf8(report.printer->failure);
+    }
+    json["printer"] = printer;
+  }
+  json["data"] = data;
+  json["complete"] = report.Complete();
   return Utf8ToUtf16(json.dump(2)) + u"\n";
 }
 

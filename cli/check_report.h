@@ -25,13 +25,23 @@ struct CheckedData {
   std::vector<std::u16string> printerNotes;
 };
 
+// The printer of --print-to: its state when it could be reached, else why not.
+struct CheckedPrinter {
+  std::u16string name;
+  std::u16string state;
+  bool ready = false;
+  std::u16string failure;
+};
+
 struct CheckReport {
   ReportedInput mal;
   std::u16string settingsPath;
   bool settingsExist = false;
+  std::optional<CheckedPrinter> printer;
   std::vector<CheckedData> data;
 
-  // Every data file was read and every placeholder of each got a value.
+  // Every data file was read and every placeholder of each got a value, and the printer,
+  // when there is one, would take a job.
   bool Complete() const;
 };
 

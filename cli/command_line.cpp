@@ -12,9 +12,11 @@
 #include "cli/check_report.h"
 #include "generation/file_printer_sink.h"
 #include "generation/generation_pipeline.h"
+#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/file_replacement.h"
+#include "platform/printer_queue.h"
 #include "platform/unicode.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
@@ -26,7 +28,9 @@ namespace {
 
 constexpr char16_t kHelp[] =
     u"Bruk: tandrel-cli --mal FIL --xml FIL [--xml FIL ...] --printer FIL [valg]\n"
+    u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
+    u"      tandrel-cli --list-printers\n"
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
     u"resultatet som UTF-8 uten merke (eller i malens tegnsett, se --encoding).\n"
@@ -55,8 +59,20 @@ constexpr char16_t kHelp[] =
     u"  --printer FIL   printerfilen som skal skrives; med flere datafiler m\u00e5 den\n"
     u"                  inneholde {navn}, som blir datafilens navn uten endelse;\n"
     u"                  - skriver til standard ut\n"
+    u"  --print-to SKRIVER\n"
+    u"                  send printerfilen som \u00e9n r\u00e5 jobb til en skriverk\u00f8\n"
+    u"                  (Windows: k\u00f8en eller \\\\server\\delt; Linux: CUPS-k\u00f8en)\n"
+    u"                  eller til tcp://VERT[:PORT] (port 9100 uten PORT); med\n"
+    u"                  --printer skrives filen f\u00f8rst; flere datafiler blir hver sin\n"
+    u"                  jobb, i navnerekkef\u00f8lge\n"
+    u"  --print-timeout SEKUNDER\n"
+    u"                  vent s\u00e5 lenge p\u00e5 at skriveren har skrevet ut jobben\n"
+    u"                  (standard: SkriverVent under [Program], ellers 30); ellers\n"
+    u"                  avbrytes jobben og det er en feil\n"
+    u"  --list-printers vis skriverk\u00f8ene med tilstanden deres\n"
     u"  --ini FIL       innstillingsfilen (standard: den Tandrel.ini som vinduet bruker)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
+    u"                  (og med --print-to om skriveren kan n\u00e5s)\n"
     u"  --json          rapporten fra --check som JSON\n"
     u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
     u"feil:\n"
@@ -75,12 +91,15 @@ constexpr char16_t kHelp[] =
     u"\n"
     u"Avslutningskoder\n"
     u"  0  alt gikk bra (med --check: hver plassholder f\u00e5r en verdi)\n"
-    u"  1  minst \u00e9n printerfil ble ikke laget (med --check: noe mangler en verdi)\n"
+    u"  1  minst \u00e9n printerfil ble ikke laget eller ikke skrevet ut (med --check:\n"
+    u"     noe mangler en verdi, eller skriveren kan ikke n\u00e5s)\n"
     u"  2  feil bruk\n"
     u"\n"
     u"Eksempler\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --printer etikett.prn\n"
     u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to Zebra\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to tcp://10.0.0.5\n"
     u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n";
 
 constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
@@ -100,6 +119,9 @@ struct Arguments {
   std::vector<std::u16string> xml;
   std::optional<std::u16string> printer;
   std::optional<std::u16string> ini;
+  std::optional<std::u16string> printTo;
+  std::optional<std::u16string> printTimeout;
+  bool listPrinters = false;
   bool check = false;
   bool json = false;
   bool strict = false;
@@ -138,6 +160,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       flag = &parsed.strict;
     } else if (name == u"--decode-xml") {
       flag = &parsed.decodeXml;
+    } else if (name == u"--list-printers") {
+      flag = &parsed.listPrinters;
     }
     if (flag != nullptr) {
       if (value) {
@@ -155,6 +179,10 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       single = &parsed.ini;
     } else if (name == u"--encoding") {
       single = &parsed.encoding;
+    } else if (name == u"--print-to") {
+      single = &parsed.printTo;
+    } else if (name == u"--print-timeout") {
+      single = &parsed.printTimeout;
     } else if (name != u"--xml") {
       return UsageError(u"ukjent argument \u00ab" + arguments[i] + u"\u00bb");
     }
@@ -172,11 +200,20 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       *single = *value;
     }
   }
+  if (parsed.printTimeout && !ParsePrintTimeout(*parsed.printTimeout)) {
+    return UsageError(u"--print-timeout m\u00e5 v\u00e6re et antall sekunder fra 1 til 86400");
+  }
+  if (parsed.printTo && parsed.printTo->empty()) {
+    return UsageError(u"--print-to mangler en skriver");
+  }
+  if (parsed.listPrinters) {
+    return parsed;
+  }
   if (!parsed.mal || parsed.xml.empty()) {
     return UsageError(u"--mal og --xml m\u00e5 oppgis");
   }
-  if (!parsed.printer && !parsed.check) {
-    return UsageError(u"--printer m\u00e5 oppgis (eller --check)");
+  if (!parsed.printer && !parsed.check && !parsed.printTo) {
+    return UsageError(u"--printer m\u00e5 oppgis (eller --print-to eller --check)");
   }
   if (parsed.encoding && *parsed.encoding != u"template" && *parsed.encoding != u"utf-8") {
     return UsageError(u"--encoding tar template (malens eget tegnsett) eller utf-8");
@@ -301,8 +338,11 @@ class CommandLineRun {
                                 arguments_.decodeXml}) {}
 
   CommandLineResult Run() {
+    if (arguments_.listPrinters) {
+      return ListPrinters();
+    }
     auto files = DataFiles(arguments_.xml);
-    if (!arguments_.check) {
+    if (!arguments_.check && arguments_.printer) {
       if (auto usage = FormPrinterPaths(files)) {
         return *usage;
       }
@@ -345,7 +385,7 @@ class CommandLineRun {
   static std::optional<Failure> Collision(const std::vector<DataFile>& files) {
     std::unordered_map<std::u16string, const DataFile*> writers;
     for (const auto& file : files) {
-      if (!file.found || file.printer == kStandardStream) {
+      if (!file.found || file.printer.empty() || file.printer == kStandardStream) {
         continue;
       }
       const auto [earlier, added] = writers.try_emplace(ComparableFilePath(file.printer), &file);
@@ -390,8 +430,11 @@ class CommandLineRun {
     FileReplacementBatch durable;
     std::vector<Told> told;
     told.reserve(files.size());
+    // A printer is sent each job after its printer file is in place, so a printing batch
+    // puts each file in place on its own.
+    FileReplacementBatch* const together = arguments_.printTo ? nullptr : &durable;
     for (const auto& file : files) {
-      told.push_back(GenerateOne(file, &file == &files.back(), &durable));
+      told.push_back(GenerateOne(file, &file == &files.back(), together));
     }
     const std::vector<std::exception_ptr> placed = durable.Commit();
     std::size_t next = 0;
@@ -433,7 +476,10 @@ class CommandLineRun {
       output_.Err(prefix + failure.message + u"\n" +
                   (failure.file.empty() ? u"" : prefix + failure.file + u"\n"));
     } else if (!arguments_.quiet && file.printer != kStandardStream) {
-      output_.Out(prefix + kSuccessMessage + (prefix.empty() ? u"" : u" (" + file.printer + u")") +
+      const std::u16string message =
+          arguments_.printTo ? SentMessage(*arguments_.printTo) : kSuccessMessage;
+      output_.Out(prefix + message +
+                  (prefix.empty() || file.printer.empty() ? u"" : u" (" + file.printer + u")") +
                   u"\n");
     }
   }
@@ -445,13 +491,16 @@ class CommandLineRun {
       return {{}, NothingMatches(file)};
     }
     const SinkOpener openSink = [&]() -> std::unique_ptr<PrinterSink> {
+      std::unique_ptr<PrinterSink> sink;
       if (file.printer == kStandardStream) {
-        return std::make_unique<StandardOutputSink>(output_);
+        sink = std::make_unique<StandardOutputSink>(output_);
+      } else if (!file.printer.empty() && batch != nullptr) {
+        sink = std::make_unique<FilePrinterSink>(file.printer, *batch);
+      } else if (!file.printer.empty()) {
+        sink = std::make_unique<FilePrinterSink>(file.printer);
       }
-      if (batch != nullptr) {
-        return std::make_unique<FilePrinterSink>(file.printer, *batch);
-      }
-      return std::make_unique<FilePrinterSink>(file.printer);
+      return ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path,
+                         PrintTimeout());
     };
     RunOutcome outcome = pipeline_.Run(file.path, &openSink, lastRun);
     Told told{std::move(outcome.warnings), std::nullopt};
@@ -460,6 +509,13 @@ class CommandLineRun {
       told.failure = FailureOf(*outcome.failure, input == RunInput::kData      ? file.path
                                                  : input == RunInput::kPrinter ? file.printer
                                                                                : *arguments_.mal);
+      // A printer that did not print is named as the target it is.
+      try {
+        outcome.failure->Rethrow();
+      } catch (const EPrintError& error) {
+        told.failure = Failure{ErrorDisplayText(error), u"skriver: " + *arguments_.printTo};
+      } catch (...) {
+      }
     }
     return told;
   }
@@ -469,6 +525,17 @@ class CommandLineRun {
     report.mal = {FullPath(*arguments_.mal), pipeline_.TemplateEncoding()};
     report.settingsPath = settings_.FileName();
     report.settingsExist = FileExists(settings_.FileName());
+    if (arguments_.printTo) {
+      CheckedPrinter& printer = report.printer.emplace();
+      printer.name = *arguments_.printTo;
+      try {
+        const PrinterQueueState state = ProbePrinter(printer.name, PrintTimeout());
+        printer.state = state.state;
+        printer.ready = state.ready;
+      } catch (const std::exception& error) {
+        printer.failure = ErrorDisplayText(error);
+      }
+    }
     for (const auto& file : files) {
       CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}};
       if (!file.found) {
@@ -489,6 +556,24 @@ class CommandLineRun {
             arguments_.json ? CheckReportJson(report) : CheckReportText(report),
             u"",
             {}};
+  }
+
+  // The --print-timeout given, else the settings' "SkriverVent".
+  std::chrono::seconds PrintTimeout() const {
+    return arguments_.printTimeout ? *ParsePrintTimeout(*arguments_.printTimeout)
+                                   : pipeline_.Options().printTimeout;
+  }
+
+  CommandLineResult ListPrinters() {
+    std::u16string text;
+    try {
+      for (const PrinterQueueState& queue : ListPrinterQueues()) {
+        text += queue.name + u": " + queue.state + u"\n";
+      }
+    } catch (const std::exception& error) {
+      return {1, u"", ErrorDisplayText(error) + u"\n", {}};
+    }
+    return {0, text.empty() ? u"Ingen skriverk\u00f8er funnet.\n" : text, u"", {}};
   }
 
   static std::u16string FullPath(const std::u16string& path) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "generation/date_picture.h"
+#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
 
@@ -51,6 +52,17 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
     throw EConvertError(u"TolkXml \u00ab" + decodeXml +
                         u"\u00bb i [Program] er ugyldig (bruk 1 for \u00e5 tolke verdiene som XML "
                         u"eller 0)");
+  }
+  options.printer = settings.ReadString(u"Program", u"Skriver", u"");
+  const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
+  if (!wait.empty()) {
+    const auto seconds = ParsePrintTimeout(wait);
+    if (!seconds) {
+      throw EConvertError(u"SkriverVent \u00ab" + wait +
+                          u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
+                          u"86400)");
+    }
+    options.printTimeout = *seconds;
   }
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {

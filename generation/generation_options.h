@@ -2,6 +2,7 @@
 // as the run fills it in.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,10 @@ struct GenerationOptions {
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
   std::u16string todaysDate;
+  // "Skriver": the printer the window sends each printer file to, empty for none.
+  std::u16string printer;
+  // "SkriverVent": how long a printer may take to print a job.
+  std::chrono::seconds printTimeout{30};
 };
 
 // What the command line adds to the settings' options (--strict, --encoding, --decode-xml).
@@ -34,10 +39,11 @@ struct GenerationOverrides {
 };
 
 // Reads "Streng", "Tegnsett", "TolkXml" and "DatoFormat" of section "Program" (each read
-// once) and forms today's date. All absent or empty: not strict, UTF-8, values as written,
-// the user's short date format. Fails with EConvertError when "Streng" or "TolkXml" is
-// neither 0 nor 1, "Tegnsett" is neither "Mal" nor "UTF-8" (letter case aside), or
-// "DatoFormat" is not a date picture.
+// once) and forms today's date, and the printer settings "Skriver" and "SkriverVent". All
+// absent or empty: not strict, UTF-8, values as written, the user's short date format, no
+// printer, 30 seconds. Fails with EConvertError when "Streng" or "TolkXml" is neither 0 nor
+// 1, "Tegnsett" is neither "Mal" nor "UTF-8" (letter case aside), "DatoFormat" is not a date
+// picture, or "SkriverVent" is not a number of seconds from 1 to 86400.
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings);
 
 }  // namespace tandrel

@@ -4,6 +4,7 @@
 
 #include "generation/file_printer_sink.h"
 #include "generation/placeholder_lookup.h"
+#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/text_encoding.h"
 #include "platform/unicode.h"
@@ -120,15 +121,20 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   return outcome;
 }
 
-void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
+std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
   GenerationPipeline pipeline(settings, ReadInputFile);
   if (auto failure = pipeline.Prepare(paths.Mal)) {
     failure->Rethrow();
   }
-  const SinkOpener openFile = [&] { return std::make_unique<FilePrinterSink>(paths.Printer); };
+  const GenerationOptions& options = pipeline.Options();
+  const SinkOpener openFile = [&] {
+    return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.printer, paths.Xml,
+                       options.printTimeout);
+  };
   if (auto outcome = pipeline.Run(paths.Xml, &openFile, true); outcome.failure) {
     outcome.failure->Rethrow();
   }
+  return options.printer;
 }
 
 }  // namespace tandrel

@@ -81,6 +81,8 @@ class GenerationPipeline {
   std::optional<RunFailure> Prepare(const std::u16string& templatePath);
 
   TextEncoding TemplateEncoding() const { return templateEncoding_; }
+  // The options read by Prepare.
+  const GenerationOptions& Options() const { return options_; }
 
   // Makes the printer file of one data file, opens its sink, hands it the bytes and commits
   // it; no sink is opened when the run is refused. Under "Tegnsett=Mal" the bytes are those
@@ -101,7 +103,8 @@ class GenerationPipeline {
 };
 
 // One run of a template, a data file and a printer file, as the window's "Generer" makes
-// it: a failure leaves as the exception the step raised.
-void GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings);
+// it, then the printer file sent to the printer of "Skriver" when it names one: a failure
+// leaves as the exception the step raised. Returns the printer it was sent to, or empty.
+std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings);
 
 }  // namespace tandrel

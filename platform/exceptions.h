@@ -49,6 +49,9 @@ TANDREL_EXCEPTION_CLASS(EPlaceholderLoop, Exception);
 TANDREL_EXCEPTION_CLASS(EPrinterFileTooLarge, Exception);
 // Placeholders that no source knew, or a "[" with no "]", in a run that must refuse them.
 TANDREL_EXCEPTION_CLASS(EPlaceholdersWithoutValue, Exception);
+// A job for a printer that did not print: the printer is missing, paused or offline, the job
+// stopped, or it was not done in time.
+TANDREL_EXCEPTION_CLASS(EPrintError, Exception);
 // A text that cannot be converted, such as a date picture that is not one.
 TANDREL_EXCEPTION_CLASS(EConvertError, Exception);
 

@@ -10,6 +10,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth xdotool x11-apps imagemagick
   python3 python3-pefile unzip nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools
+  cups libcups2-dev libcups2
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "ui/window_run.h"
 
+#include "generation/printer_queue_sink.h"
+
 namespace tandrel {
 
 namespace {
@@ -36,15 +38,16 @@ void StorePaths(TIniFile& Ini, const GenerationPaths& paths) {
 
 void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& feedback) {
   feedback.SetCursor(crHourGlass);
+  std::u16string printer;
   try {
     StorePaths(Ini, paths);
-    GeneratePrinterFile(paths, Ini);
+    printer = GeneratePrinterFile(paths, Ini);
   } catch (...) {
     feedback.SetCursor(crDefault);
     throw;
   }
   feedback.SetCursor(crDefault);
-  feedback.ShowMessage(kSuccessMessage);
+  feedback.ShowMessage(printer.empty() ? kSuccessMessage : SentMessage(printer));
 }
 
 }  // namespace tandrel

@@ -127,7 +127,15 @@ TEST_F(CommandLineTest, WrongUsageSaysWhatIsWrongInOneLineAndExitsWithTwo) {
     std::u16string problem;
   } cases[] = {
       {{}, u"--mal og --xml m\u00e5 oppgis"},
-      {{u"--mal", u"a", u"--xml", u"b"}, u"--printer m\u00e5 oppgis (eller --check)"},
+      {{u"--mal", u"a", u"--xml", u"b"},
+       u"--printer m\u00e5 oppgis (eller --print-to eller --check)"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--print-to", u"Zebra", u"--print-timeout", u"30s"},
+       u"--print-timeout m\u00e5 v\u00e6re et antall sekunder fra 1 til 86400"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--print-to", u"Zebra", u"--print-timeout=0"},
+       u"--print-timeout m\u00e5 v\u00e6re et antall sekunder fra 1 til 86400"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--print-to="}, u"--print-to mangler en skriver"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--print-to", u"A", u"--print-to", u"B"},
+       u"--print-to er gitt mer enn \u00e9n gang"},
       {{u"--mal", u"a", u"--xml", u"b", u"--printer"}, u"--printer mangler en fil"},
       {{u"--mal", u"--xml", u"x", u"--printer", u"c"}, u"--mal mangler en fil"},
       {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--ukjent"},

@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/short_date.h"
+#include "platform/unicode.h"
 #include "support/temp_dir.h"
 #include "ui/window_run.h"
 
@@ -142,6 +143,37 @@ TEST_F(GenerationRunTest, FailuresKeepTheStoredPathsAndWriteNoPrinterFile) {
     EXPECT_EQ(Stored(u"Printer"), paths.Printer) << c.what;
     EXPECT_FALSE(test::Exists(paths.Printer)) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "borte")) << c.what;
+  }
+}
+
+// With "Skriver" the printer file is written first and then sent; a printer that takes no
+// job is the run's failure, and the printer file stays.
+TEST_F(GenerationRunTest, APrinterThatRefusesTheJobFailsTheRunAfterThePrinterFileIsWritten) {
+  WriteBytes(dir_.File(u"Tandrel.ini"),
+             "[Program]\r\nSkriver=tcp://127.0.0.1:1\r\nSkriverVent=5\r\n");
+  RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+  const std::optional<std::u16string> message = Run(feedback);
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(
+      message->starts_with(u"Skriveren \u00abtcp://127.0.0.1:1\u00bb tar ikke imot utskrift: "))
+      << Utf16ToUtf8(*message);
+  EXPECT_TRUE(message->ends_with(u"; ingenting er sendt")) << Utf16ToUtf8(*message);
+  EXPECT_EQ(ReadBytes(paths_.Printer),
+            "^FDBl\xC3\xA5"
+            "b\xC3\xA6r AS ^FS");
+  EXPECT_EQ(feedback.events, (std::vector<std::string>{"wait pointer", "default pointer"}));
+}
+
+TEST_F(GenerationRunTest, AnInvalidPrinterWaitIsAFailureBeforeAnythingIsWritten) {
+  for (const char* wait : {"abc", "0", "-5", "86401", "1.5"}) {
+    WriteBytes(dir_.File(u"Tandrel.ini"),
+               std::string("[Program]\r\nSkriver=Zebra\r\nSkriverVent=") + wait + "\r\n");
+    RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+    EXPECT_EQ(Run(feedback), u"SkriverVent \u00ab" + Utf8ToUtf16(wait) +
+                                 u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 "
+                                 u"til 86400)")
+        << wait;
+    EXPECT_FALSE(test::Exists(paths_.Printer)) << wait;
   }
 }
 

@@ -1,0 +1,22 @@
+#include "platform/printer_queue.h"
+
+namespace tandrel {
+
+bool IsNetworkPrinter(std::u16string_view printer) {
+  return printer.starts_with(u"tcp://");
+}
+
+void PrintRawJob(const std::u16string& printer, const std::u16string& title, std::string_view bytes,
+                 std::chrono::seconds timeout) {
+  if (IsNetworkPrinter(printer)) {
+    PrintToNetworkPrinter(printer, bytes, timeout);
+  } else {
+    PrintToQueue(printer, title, bytes, timeout);
+  }
+}
+
+PrinterQueueState ProbePrinter(const std::u16string& printer, std::chrono::seconds timeout) {
+  return IsNetworkPrinter(printer) ? ProbeNetworkPrinter(printer, timeout) : ProbeQueue(printer);
+}
+
+}  // namespace tandrel

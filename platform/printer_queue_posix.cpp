@@ -1,0 +1,274 @@
+// Printer queues of CUPS, through libcups. The scheduler is the one libcups finds: the
+// CUPS_SERVER environment variable, the user's client.conf, else the system's.
+#include <cups/cups.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/exceptions.h"
+#include "platform/printer_queue.h"
+#include "platform/unicode.h"
+#include "platform/unique_resource.h"
+
+namespace tandrel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using HttpConnection = UniqueResource<http_t*, httpClose>;
+using IppMessage = UniqueResource<ipp_t*, ippDelete>;
+
+constexpr std::chrono::milliseconds kPollInterval{200};
+
+const char* const kPrinterAttributes[] = {"printer-name", "printer-state", "printer-state-message",
+                                          "printer-state-reasons", "printer-is-accepting-jobs"};
+const char* const kJobAttributes[] = {"job-state", "job-state-message", "job-state-reasons"};
+
+std::u16string Quoted(const std::u16string& name) {
+  return u"\u00ab" + name + u"\u00bb";
+}
+
+std::u16string LastCupsError() {
+  return Utf8ToUtf16(cupsLastErrorString());
+}
+
+HttpConnection ConnectToScheduler() {
+  HttpConnection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                   30000, nullptr));
+  if (!http) {
+    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " + Quoted(Utf8ToUtf16(cupsServer())) +
+                      u" svarer ikke: " + LastCupsError());
+  }
+  return http;
+}
+
+std::string PrinterUri(const std::string& name) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", name.c_str());
+  return uri;
+}
+
+// The texts of an attribute's values joined by ", ", leaving out "none".
+std::u16string JoinedText(ipp_attribute_t* attribute) {
+  std::u16string text;
+  for (int i = 0; attribute != nullptr && i < ippGetCount(attribute); ++i) {
+    const char* value = ippGetString(attribute, i, nullptr);
+    if (value == nullptr || *value == '\0' || std::string_view(value) == "none") {
+      continue;
+    }
+    text += (text.empty() ? u"" : u", ") + Utf8ToUtf16(value);
+  }
+  return text;
+}
+
+struct QueueState {
+  std::u16string name;
+  ipp_pstate_t state = IPP_PSTATE_IDLE;
+  bool accepting = true;
+  std::u16string message;  // the printer's own text, else its state reasons
+
+  std::u16string Text() const {
+    std::u16string text = state == IPP_PSTATE_STOPPED      ? u"stoppet"
+                          : state == IPP_PSTATE_PROCESSING ? u"skriver ut"
+                                                           : u"klar";
+    if (!accepting) {
+      text += u", tar ikke imot jobber";
+    }
+    return message.empty() ? text : text + u": " + message;
+  }
+  bool Ready() const { return accepting && state != IPP_PSTATE_STOPPED; }
+};
+
+// The printers described in a response, one group of attributes each.
+std::vector<QueueState> QueueStates(ipp_t* response) {
+  std::vector<QueueState> queues;
+  std::u16string reasons;
+  bool inPrinter = false;
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
+       attribute = ippNextAttribute(response)) {
+    if (ippGetGroupTag(attribute) != IPP_TAG_PRINTER || ippGetName(attribute) == nullptr) {
+      inPrinter = false;
+      continue;
+    }
+    if (!inPrinter) {
+      queues.emplace_back();
+      inPrinter = true;
+    }
+    QueueState& queue = queues.back();
+    const std::string_view name = ippGetName(attribute);
+    if (name == "printer-name") {
+      queue.name = Utf8ToUtf16(ippGetString(attribute, 0, nullptr));
+    } else if (name == "printer-state") {
+      queue.state = static_cast<ipp_pstate_t>(ippGetInteger(attribute, 0));
+    } else if (name == "printer-is-accepting-jobs") {
+      queue.accepting = ippGetBoolean(attribute, 0) != 0;
+    } else if (name == "printer-state-message") {
+      if (std::u16string text = JoinedText(attribute); !text.empty()) {
+        queue.message = text;
+      }
+    } else if (name == "printer-state-reasons" && queue.message.empty()) {
+      queue.message = JoinedText(attribute);
+    }
+  }
+  return queues;
+}
+
+// The queue's state; fails when it does not exist.
+QueueState QueryQueue(http_t* http, const std::u16string& printer) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(Utf16ToUtf8(printer)).c_str());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                std::size(kPrinterAttributes), nullptr, kPrinterAttributes);
+  const IppMessage response(cupsDoRequest(http, request, "/"));
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    throw EPrintError(u"Skriveren " + Quoted(printer) + u" finnes ikke i CUPS p\u00e5 " +
+                      Quoted(Utf8ToUtf16(cupsServer())));
+  }
+  std::vector<QueueState> states =
+      response ? QueueStates(response.get()) : std::vector<QueueState>{};
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || states.empty()) {
+    throw EPrintError(u"Skriveren " + Quoted(printer) + u" kan ikke n\u00e5s: " + LastCupsError());
+  }
+  states.front().name = printer;
+  return states.front();
+}
+
+struct JobState {
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+  std::u16string text;  // the job's own message, else its state reasons
+};
+
+JobState QueryJob(http_t* http, const std::u16string& printer, int job) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(Utf16ToUtf8(printer)).c_str());
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                std::size(kJobAttributes), nullptr, kJobAttributes);
+  const IppMessage response(cupsDoRequest(http, request, "/"));
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kan ikke f\u00f8lges: " +
+                      LastCupsError());
+  }
+  JobState state;
+  if (ipp_attribute_t* attribute = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) {
+    state.state = static_cast<ipp_jstate_t>(ippGetInteger(attribute, 0));
+  }
+  state.text = JoinedText(ippFindAttribute(response.get(), "job-state-message", IPP_TAG_TEXT));
+  if (state.text.empty()) {
+    state.text = JoinedText(ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
+  }
+  return state;
+}
+
+// A job that has been created is cancelled unless it is known to be done, so that trying
+// again never prints it twice.
+class CreatedJob {
+ public:
+  CreatedJob(http_t* http, std::string printer, int id)
+      : http_(http), printer_(std::move(printer)), id_(id) {}
+  ~CreatedJob() {
+    if (!done_) {
+      cupsCancelJob2(http_, printer_.c_str(), id_, 0);
+    }
+  }
+  CreatedJob(const CreatedJob&) = delete;
+  CreatedJob& operator=(const CreatedJob&) = delete;
+  int Id() const { return id_; }
+  void Done() { done_ = true; }
+
+ private:
+  http_t* http_;
+  std::string printer_;
+  int id_;
+  bool done_ = false;
+};
+
+std::u16string Seconds(std::chrono::seconds timeout) {
+  return DecimalText(static_cast<std::size_t>(timeout.count())) + u" sekunder";
+}
+
+}  // namespace
+
+void PrintToQueue(const std::u16string& printer, const std::u16string& title,
+                  std::string_view bytes, std::chrono::seconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  const HttpConnection http = ConnectToScheduler();
+  const QueueState queue = QueryQueue(http.get(), printer);
+  if (!queue.Ready()) {
+    throw EPrintError(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift (" +
+                      queue.Text() + u"); ingenting er sendt");
+  }
+  const std::string name = Utf16ToUtf8(printer);
+  const std::string jobTitle = Utf16ToUtf8(title);
+  const int id = cupsCreateJob(http.get(), name.c_str(), jobTitle.c_str(), 0, nullptr);
+  if (id == 0) {
+    throw EPrintError(u"Skriveren " + Quoted(printer) + u" tok ikke imot jobben: " +
+                      LastCupsError());
+  }
+  CreatedJob job(http.get(), name, id);
+  // Raw: the scheduler hands the bytes to the printer as they are, through no filter.
+  bool sent = cupsStartDocument(http.get(), name.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW,
+                                1) == HTTP_STATUS_CONTINUE;
+  for (std::size_t at = 0; sent && at < bytes.size(); at += 1 << 16) {
+    const std::string_view chunk = bytes.substr(at, 1 << 16);
+    sent = cupsWriteRequestData(http.get(), chunk.data(), chunk.size()) == HTTP_STATUS_CONTINUE;
+  }
+  if (cupsFinishDocument(http.get(), name.c_str()) > IPP_STATUS_OK_CONFLICTING || !sent) {
+    throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kunne ikke sendes: " +
+                      LastCupsError());
+  }
+  for (;;) {
+    const JobState state = QueryJob(http.get(), printer, job.Id());
+    if (state.state == IPP_JSTATE_COMPLETED) {
+      job.Done();
+      return;
+    }
+    if (state.state >= IPP_JSTATE_STOPPED) {
+      throw EPrintError(u"Utskriften til " + Quoted(printer) + u" stoppet: " +
+                        (state.text.empty() ? queue.Text() : state.text));
+    }
+    const QueueState now = QueryQueue(http.get(), printer);
+    if (now.state == IPP_PSTATE_STOPPED) {
+      throw EPrintError(u"Skriveren " + Quoted(printer) + u" stoppet under utskriften (" +
+                        now.Text() + u"); jobben er avbrutt");
+    }
+    if (Clock::now() >= deadline) {
+      throw EPrintError(u"Skriveren " + Quoted(printer) + u" skrev ikke ut innen " +
+                        Seconds(timeout) + u" (" + now.Text() + u"); jobben er avbrutt");
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - Clock::now()));
+  }
+}
+
+PrinterQueueState ProbeQueue(const std::u16string& printer) {
+  const HttpConnection http = ConnectToScheduler();
+  const QueueState queue = QueryQueue(http.get(), printer);
+  return {queue.name, queue.Text(), queue.Ready()};
+}
+
+std::vector<PrinterQueueState> ListPrinterQueues() {
+  const HttpConnection http = ConnectToScheduler();
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                std::size(kPrinterAttributes), nullptr, kPrinterAttributes);
+  const IppMessage response(cupsDoRequest(http.get(), request, "/"));
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    return {};  // no printers at all
+  }
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " + Quoted(Utf8ToUtf16(cupsServer())) +
+                      u" svarer ikke: " + LastCupsError());
+  }
+  std::vector<PrinterQueueState> queues;
+  for (const QueueState& queue : QueueStates(response.get())) {
+    queues.push_back({queue.name, queue.Text(), queue.Ready()});
+  }
+  return queues;
+}
+
+}  // namespace tandrel
