@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/exceptions.h"
@@ -13,6 +15,41 @@ namespace tandrel {
 namespace fs = std::filesystem;
 
 namespace file_replacement_detail {
+
+// A writer ended in the moment between letting its new file keep its name and moving it over
+// the target leaves that file behind. The first write of a process into a folder removes
+// the ones whose writer is no longer running (once per folder, so that a batch does not
+// search its folder for every file).
+void RemoveLeftTemporaries(const fs::path& folder) {
+  static std::mutex mutex;
+  static std::set<fs::path> searched;
+  {
+    const std::lock_guard lock(mutex);
+    if (!searched.insert(folder).second) {
+      return;
+    }
+  }
+  for (const std::u16string& found : FindMatchingFiles((folder / u".*.tmp-*").u16string())) {
+    const fs::path name(found);
+    const std::u16string file = name.filename().u16string();
+    const std::size_t mark = file.rfind(u".tmp-");
+    if (mark == std::u16string::npos) {
+      continue;
+    }
+    const std::u16string rest = file.substr(mark + 5);
+    unsigned long writer = 0;
+    std::size_t digits = 0;
+    for (; digits < rest.size() && rest[digits] >= u'0' && rest[digits] <= u'9'; ++digits) {
+      writer = writer * 10 + static_cast<unsigned long>(rest[digits] - u'0');
+    }
+    const bool counted = digits + 1 < rest.size() && rest[digits] == u'-' &&
+                         rest.find_first_not_of(u"0123456789", digits + 1) == std::u16string::npos;
+    if (digits == 0 || !counted || writer == CurrentProcessId() || ProcessRunning(writer)) {
+      continue;
+    }
+    RemoveFileNamed(name);
+  }
+}
 
 fs::path TemporaryName(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
@@ -56,6 +93,7 @@ FileReplacement::FileReplacement(const std::u16string& path) : path_(path) {
     return;
   }
   targetExists_ = target.kind == TargetKind::kFile;
+  RemoveLeftTemporaries(Folder());
   SystemError error = CreateUnnamedFile(Folder(), file_);
   if (IsUnsupported(error)) {
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -34,6 +34,12 @@ SystemError InspectTarget(const std::u16string& path, Target& target);
 
 unsigned long CurrentProcessId() noexcept;
 
+// Whether a process of that id is running.
+bool ProcessRunning(unsigned long id) noexcept;
+
+// Removes a file by its name; nothing when it cannot be removed (another program has it open).
+void RemoveFileNamed(const std::filesystem::path& name) noexcept;
+
 // A name beside the target for its new file: hidden, and under no extension that a program
 // watching the folder for printer files would take. Each call gives another.
 std::filesystem::path TemporaryName(const std::filesystem::path& target);

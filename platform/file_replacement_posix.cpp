@@ -2,6 +2,7 @@
 // where the file system allows, so that a process killed while writing leaves nothing
 // behind; it gets a name only when it takes the target's place.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,14 @@ SystemError InspectTarget(const std::u16string& path, Target& target) {
 
 unsigned long CurrentProcessId() noexcept {
   return static_cast<unsigned long>(::getpid());
+}
+
+bool ProcessRunning(unsigned long id) noexcept {
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+void RemoveFileNamed(const std::filesystem::path& name) noexcept {
+  ::unlink(name.c_str());
 }
 
 SystemError CreateUnnamedFile(const fs::path& folder, OsFile& file) {

@@ -137,6 +137,21 @@ unsigned long CurrentProcessId() noexcept {
   return GetCurrentProcessId();
 }
 
+bool ProcessRunning(unsigned long id) noexcept {
+  const HANDLE opened = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (opened == nullptr) {
+    // A process that exists but may not be looked at is running.
+    return GetLastError() == ERROR_ACCESS_DENIED;
+  }
+  const UniqueFileHandle process(opened);
+  return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+void RemoveFileNamed(const std::filesystem::path& name) noexcept {
+  // A file another writer has open without sharing stays.
+  DeleteFileW(name.c_str());
+}
+
 // Windows makes no file without a name: the new file has one, and is marked for removal.
 SystemError CreateUnnamedFile(const fs::path&, OsFile&) {
   return ERROR_NOT_SUPPORTED;

@@ -141,8 +141,14 @@ TEST(WriteAllTextWindows, AWriterEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
       ASSERT_EQ(now.find_first_not_of("\xC3\xB8"), std::string::npos);
       outcomes += " new";
     }
-    ASSERT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"}) << "round " << round;
+    // A writer ended in the moment between keeping its new file and moving it over the
+    // target leaves that file under its temporary name, until the next write removes it.
+    for (const std::string& name : FolderNames(dir.Path())) {
+      ASSERT_TRUE(name == "ut.prn" || name.starts_with(".ut.prn.tmp-")) << name;
+    }
   }
+  run([] {}, false);
+  EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"});
   CloseHandle(ready);
   // Which outcomes the rounds met depends on timing; shown, not tested.
   std::cout << "one write took " << whole << " ms; outcomes:" << outcomes << "\n";
