@@ -13,14 +13,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 run=()
 stop_signal=TERM
 kill_rounds=8
-kill_window_ms=700
+kill_window_ms=15
 if [ -n "$runner" ]; then
   run=("$runner")
   # Wine hands SIGINT to the program as Ctrl+C; every start of a Windows program takes a
   # second or so.
   stop_signal=INT
   kill_rounds=4
-  kill_window_ms=4000
+  kill_window_ms=1000
 fi
 settle=300
 
@@ -28,14 +28,25 @@ cd "$work"
 cp "$data/etikett.zpl" mal.zpl
 printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >innstillinger.ini
 
-# Order N as a data file; one without a customer when the second argument is "uten-kunde".
-order() {
-  if [ "${2:-}" = uten-kunde ]; then
-    sed "/\"Kunde\"/d; s/ORD-2026-0457/ORD-$1/" "$data/ordre.xml"
-  else
-    sed "s/Blåbær Rørleggerservice AS/Kunde nummer $1/; s/ORD-2026-0457/ORD-$1/" \
-      "$data/ordre.xml"
-  fi
+# Orders FIRST to LAST as data files FOLDER/PREFIX-N.xml, each for its own customer, or
+# without a customer when a fifth argument is given.
+orders() {
+  mkdir -p "$1"
+  awk -v dir="$1" -v prefix="$2" -v first="$3" -v last="$4" -v drop="${5:-}" '
+    { lines[NR] = $0 }
+    END {
+      for (n = first; n <= last; n++) {
+        file = dir "/" prefix "-" n ".xml"
+        for (i = 1; i <= NR; i++) {
+          line = lines[i]
+          if (drop != "" && line ~ /"Kunde"/) continue
+          sub(/Blåbær Rørleggerservice AS/, "Kunde nummer " n, line)
+          sub(/ORD-2026-0457/, "ORD-" n, line)
+          print line > file
+        }
+        close(file)
+      }
+    }' "$data/ordre.xml"
 }
 
 # Waits until the command succeeds, up to the given number of seconds.
@@ -86,22 +97,22 @@ same_printer_files() {
 
 echo "== files there at start, renamed in, written slowly, refused and unreadable"
 mkdir -p inn kilde
-for n in 1 2 3; do order "$n" >"inn/start-$n.xml"; done
-order 4 uten-kunde >inn/start-uten-kunde.xml
+orders inn start 1 3
+orders inn uten-kunde 4 4 drop
 # Larger than the program reads: the read fails (a sparse file takes no room).
 truncate -s 1100M inn/stor.xml
 printf 'ikke data\n' >inn/notat.txt
 # What the command line prints for the refused and the unreadable file, for the reasons.
-"${run[@]}" "$cli" --strict --mal mal.zpl --xml inn/start-uten-kunde.xml --printer x.prn \
+"${run[@]}" "$cli" --strict --mal mal.zpl --xml inn/uten-kunde-4.xml --printer x.prn \
   --ini innstillinger.ini >/dev/null 2>refused.expected
 "${run[@]}" "$cli" --mal mal.zpl --xml inn/stor.xml --printer x.prn \
   --ini innstillinger.ini >/dev/null 2>unreadable.expected
 mkdir -p inn/ferdig
 printf 'eldre\n' >inn/ferdig/start-1.xml
-for n in 1 2 3; do order "$n" >"kilde/start-$n.xml"; done
-order 5 >kilde/flyttet-5.xml
-order 6 >kilde/sakte-6.xml
-order 4 uten-kunde >kilde/start-uten-kunde.xml
+orders kilde start 1 3
+orders kilde flyttet 5 5
+orders kilde sakte 6 6
+orders kilde uten-kunde 4 4 drop
 reference kilde referanse --strict
 
 start_watch inn --strict
@@ -116,12 +127,12 @@ sleep "$(awk "BEGIN { print $settle * 2 / 1000 }")"
 check "a file being written is not taken" '[ -f inn/sakte-6.xml ] && [ ! -f inn-ut/sakte-6.prn ]'
 wait "$writer_pid"
 check "a file written slowly is done once closed" 'wait_until 30 "[ -f inn/ferdig/sakte-6.xml ]"'
-check "the refused file is failed" 'wait_until 30 "[ -f inn/feilet/start-uten-kunde.xml ]"'
+check "the refused file is failed" 'wait_until 30 "[ -f inn/feilet/uten-kunde-4.xml ]"'
 check "the unreadable file is failed" 'wait_until 30 "[ -f inn/feilet/stor.xml ]"'
 # The template is read again when it changes.
 sed 's/Kunde:/Mottaker:/' mal.zpl >mal.ny && mv mal.ny mal.zpl
 sleep 0.2
-order 7 >kilde/ny-mal-7.xml
+orders kilde ny-mal 7 7
 mv kilde/ny-mal-7.xml inn/
 check "a changed template is read again" \
   'wait_until 30 "[ -f inn/ferdig/ny-mal-7.xml ]" && grep -q "Mottaker: Kunde nummer 7" inn-ut/ny-mal-7.prn'
@@ -130,7 +141,7 @@ check "stop request ends with exit code 0" '[ "$code" -eq 0 ]'
 rm -f inn-ut/ny-mal-7.prn
 check "every printer file whole, with the bytes a batch run makes" 'same_printer_files referanse inn-ut'
 check "the refusal's reason is what the command line prints" \
-  'cmp -s refused.expected inn/feilet/start-uten-kunde.xml.feil.txt'
+  'cmp -s refused.expected inn/feilet/uten-kunde-4.xml.feil.txt'
 check "the unreadable file's reason is what the command line prints" \
   'cmp -s unreadable.expected inn/feilet/stor.xml.feil.txt'
 check "a name taken in the done folder gets a number" \
@@ -139,12 +150,12 @@ check "other files are left alone" '[ -f inn/notat.txt ]'
 check "one log line per data file: time, name, result" \
   '[ "$(grep -c "^[0-9-]* [0-9:]* [a-z0-9-]*\.xml: " inn.log)" -eq 8 ] &&
    grep -q " sakte-6.xml: Printerfil generert!" inn.log &&
-   grep -q " start-uten-kunde.xml: Feilet: " inn.log'
+   grep -q " uten-kunde-4.xml: Feilet: " inn.log'
 check "the watched folder is empty of data files" '[ "$(count inn "*.xml")" -eq 0 ]'
 
 echo "== a thousand files at once"
 mkdir -p tusen-kilde
-for n in $(seq 1000); do order "$n" >"tusen-kilde/ordre-$n.xml"; done
+orders tusen-kilde ordre 1 1000
 reference tusen-kilde tusen-referanse
 start_watch tusen
 sleep 1
@@ -157,13 +168,18 @@ check "a thousand printer files with a batch run's bytes" 'same_printer_files tu
 check "a thousand log lines" '[ "$(grep -c "Printerfil generert!" tusen.log)" -eq 1000 ]'
 
 echo "== kills at random moments, then restarts"
-mkdir -p drept drept-kilde
-for n in $(seq 600); do order "$n" >"drept-kilde/ordre-$n.xml"; done
-for n in $(seq 10); do order "$n" uten-kunde >"drept-kilde/refusert-$n.xml"; done
+mkdir -p drept
+orders drept-kilde ordre 1 600
+orders drept-kilde refusert 1 10 drop
 reference drept-kilde drept-referanse --strict
 cp drept-kilde/*.xml drept/
 for round in $(seq "$kill_rounds"); do
+  # The kill comes a random moment after a random number of files has been logged, so that
+  # it falls anywhere in the making, the flush and the moving of a group.
+  : >drept.log
+  target=$((RANDOM % (1 + $(count drept "*.xml") / 3)))
   start_watch drept --strict
+  for ((i = 0; i < 6000 && $(wc -l <drept.log) < target; i++)); do sleep 0.01; done
   sleep "$(awk "BEGIN { srand($RANDOM); print rand() * $kill_window_ms / 1000 }")"
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null
@@ -187,7 +203,7 @@ echo "files left by the writer's kills beside the printer files: $(find drept-ut
 
 echo "== a stop request in the middle of a thousand files"
 mkdir -p stopp stopp-kilde
-for n in $(seq 1000); do order "$n" >"stopp-kilde/ordre-$n.xml"; done
+orders stopp-kilde ordre 1 1000
 reference stopp-kilde stopp-referanse
 start_watch stopp
 sleep 1
