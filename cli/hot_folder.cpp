@@ -28,6 +28,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLookInterval = std::chrono::seconds(5);
 // The data files run together and made durable with one flush.
 constexpr std::size_t kGroupSize = FileReplacementBatch::kDefaultGroupSize;
+// While files keep arriving, a group smaller than a whole one waits this long after the last
+// arrival for more, so that a burst is made durable with few flushes.
+constexpr auto kGatherTime = std::chrono::milliseconds(30);
 constexpr char16_t kReasonSuffix[] = u".feil.txt";
 
 #ifdef _WIN32
@@ -149,7 +152,9 @@ class HotFolder {
     while (!watch.StopRequested()) {
       ReloadWhenChanged();
       Advance(Clock::now());
-      if (!ready_.empty() && prepared_) {
+      const auto sinceArrival = Clock::now() - lastArrival_;
+      if (!ready_.empty() && prepared_ &&
+          (ready_.size() >= kGroupSize || sinceArrival >= kGatherTime)) {
         RunGroup(watch);
         continue;
       }
@@ -157,8 +162,11 @@ class HotFolder {
                            (!FolderWatch::ReportsClosing() && !writing_.empty());
       const auto untilLook = std::chrono::duration_cast<std::chrono::milliseconds>(
           lastLook + kLookInterval - Clock::now());
-      const auto timeout =
-          std::max(std::chrono::milliseconds(0), polling ? std::min(tick, untilLook) : untilLook);
+      auto timeout = polling ? std::min(tick, untilLook) : untilLook;
+      if (!ready_.empty() && prepared_) {
+        timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kGatherTime - sinceArrival);
+      }
+      timeout = std::max(std::chrono::milliseconds(0), timeout);
       const FolderChanges changes = watch.Wait(timeout);
       Take(changes);
       if (changes.lost || Clock::now() - lastLook >= kLookInterval) {
@@ -184,7 +192,7 @@ class HotFolder {
   // The data files in the folder: those not known yet settle; those gone are forgotten.
   void Look(Clock::time_point now) {
     std::set<std::u16string> present;
-    for (auto& name : RegularFileNames(settings_.folder)) {
+    for (auto& name : RegularFileNames(Join(settings_.folder, u""))) {
       if (IsDataFile(name)) {
         present.insert(std::move(name));
       }
@@ -216,6 +224,7 @@ class HotFolder {
     }
     for (const auto& name : changes.complete) {
       if (IsDataFile(name)) {
+        lastArrival_ = Clock::now();
         writing_.erase(name);
         settling_.erase(name);
         ready_.insert(name);
@@ -364,6 +373,7 @@ class HotFolder {
   std::optional<FileStamp> templateStamp_;
   std::optional<FileStamp> settingsStamp_;
   bool prepared_ = true;
+  Clock::time_point lastArrival_;
   // The data files by name: whole and waiting their turn, being written, or found by a look
   // and waiting for the settle time.
   std::set<std::u16string> ready_;
