@@ -62,7 +62,7 @@ wait_until() {
   return 1
 }
 
-count() { find "$1" -maxdepth 1 -type f -name "$2" | wc -l; }
+count() { find "$1" -maxdepth 1 -type f -name "$2" 2>/dev/null | wc -l; }
 
 # Starts the watcher on a folder with its printer files in FOLDER-ut; sets pid.
 start_watch() {
