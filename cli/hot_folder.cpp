@@ -152,6 +152,10 @@ class HotFolder {
     while (!watch.StopRequested()) {
       ReloadWhenChanged();
       Advance(Clock::now());
+      if (!ready_.empty() && prepared_) {
+        // What has arrived meanwhile joins the group, rather than making a group of its own.
+        Take(watch.Wait(std::chrono::milliseconds(0)));
+      }
       const auto sinceArrival = Clock::now() - lastArrival_;
       if (!ready_.empty() && prepared_ &&
           (ready_.size() >= kGroupSize || sinceArrival >= kGatherTime)) {
