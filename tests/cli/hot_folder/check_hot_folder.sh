@@ -77,6 +77,15 @@ start_watch() {
 # Asks the watcher to stop and waits for it to end; sets code to its exit code.
 stop_watch() {
   kill -s "$stop_signal" "$pid"
+  if [ -n "$runner" ]; then
+    # Wine now and then drops a SIGINT that comes while it waits on its server: when the
+    # watcher has not ended 5 seconds later, Ctrl+C is given again.
+    for ((tries = 0; tries < 6; tries++)); do
+      wait_until 5 '! kill -0 "$pid" 2>/dev/null' && break
+      echo "Ctrl+C given again"
+      kill -s "$stop_signal" "$pid" 2>/dev/null
+    done
+  fi
   wait "$pid"
   code=$?
 }
