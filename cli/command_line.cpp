@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "cli/check_report.h"
+#include "cli/hot_folder.h"
 #include "generation/file_printer_sink.h"
 #include "generation/generation_pipeline.h"
 #include "generation/printer_queue_sink.h"
@@ -31,6 +32,8 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"      tandrel-cli --list-printers\n"
+    u"      tandrel-cli --watch MAPPE --mal FIL --printer FIL [--done MAPPE]\n"
+    u"                  [--failed MAPPE] [valg]\n"
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
     u"resultatet som UTF-8 uten merke (eller i malens tegnsett, se --encoding).\n"
@@ -86,6 +89,13 @@ constexpr char16_t kHelp[] =
     u"                  tolkes, CDATA gir innholdet, og kommentarer hoppes over\n"
     u"                  (som TolkXml=1 under [Program])\n"
     u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
+    u"  --watch MAPPE   overv\u00e5k mappen til Ctrl+C: hver XML-fil som kommer dit, blir\n"
+    u"                  en printerfil (--printer med {navn}) og flyttes s\u00e5 til\n"
+    u"                  --done (standard: MAPPE/ferdig), eller til --failed (standard:\n"
+    u"                  MAPPE/feilet) med grunnen i en fil ved siden av (.feil.txt)\n"
+    u"  --settle MS     hvor lenge en fil som fantes ved start, m\u00e5 st\u00e5 ur\u00f8rt "
+    u"f\u00f8r\n"
+    u"                  den tas (standard 2000)\n"
     u"  --help          vis denne teksten\n"
     u"  --version       vis versjonen\n"
     u"\n"
@@ -122,6 +132,10 @@ struct Arguments {
   std::optional<std::u16string> printTo;
   std::optional<std::u16string> printTimeout;
   bool listPrinters = false;
+  std::optional<std::u16string> watch;  // a hot folder, with where its files end
+  std::optional<std::u16string> done;
+  std::optional<std::u16string> failed;
+  std::optional<std::u16string> settle;
   bool check = false;
   bool json = false;
   bool strict = false;
@@ -129,6 +143,35 @@ struct Arguments {
   std::optional<std::u16string> encoding;
   bool decodeXml = false;
 };
+
+std::optional<std::u16string>* WatchOption(Arguments& parsed, const std::u16string& name) {
+  return name == u"--watch"    ? &parsed.watch
+         : name == u"--done"   ? &parsed.done
+         : name == u"--failed" ? &parsed.failed
+         : name == u"--settle" ? &parsed.settle
+                               : nullptr;
+}
+
+std::variant<Arguments, CommandLineResult> CheckWatchUsage(Arguments parsed) {
+  if (!parsed.watch) {
+    return UsageError(u"--done, --failed og --settle brukes bare sammen med --watch");
+  }
+  if (!parsed.mal || !parsed.printer) {
+    return UsageError(u"--watch m\u00e5 ha --mal og --printer");
+  }
+  if (!parsed.xml.empty() || parsed.check || parsed.json) {
+    return UsageError(u"--watch kan ikke brukes sammen med --xml eller --check");
+  }
+  if (parsed.printer->find(u"{navn}") == std::u16string::npos) {
+    return UsageError(u"med --watch m\u00e5 --printer inneholde {navn}");
+  }
+  const std::u16string& settle = parsed.settle.value_or(u"2000");
+  if (settle.empty() || settle.size() > 7 ||
+      settle.find_first_not_of(u"0123456789") != std::u16string::npos) {
+    return UsageError(u"--settle m\u00e5 v\u00e6re et antall millisekunder");
+  }
+  return parsed;
+}
 
 bool IsOption(const std::u16string& text) {
   return text.starts_with(u"--") || text == u"-h" || text == u"-q";
@@ -183,12 +226,14 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       single = &parsed.printTo;
     } else if (name == u"--print-timeout") {
       single = &parsed.printTimeout;
+    } else if (auto* watchOption = WatchOption(parsed, name)) {
+      single = watchOption;
     } else if (name != u"--xml") {
       return UsageError(u"ukjent argument \u00ab" + arguments[i] + u"\u00bb");
     }
     if (!value) {
       if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
-        return UsageError(name + u" mangler en fil");
+        return UsageError(name + (name == u"--settle" ? u" mangler en verdi" : u" mangler en fil"));
       }
       value = arguments[++i];
     }
@@ -208,6 +253,9 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
   }
   if (parsed.listPrinters) {
     return parsed;
+  }
+  if (parsed.watch || parsed.done || parsed.failed || parsed.settle) {
+    return CheckWatchUsage(std::move(parsed));
   }
   if (!parsed.mal || parsed.xml.empty()) {
     return UsageError(u"--mal og --xml m\u00e5 oppgis");
@@ -340,6 +388,9 @@ class CommandLineRun {
   CommandLineResult Run() {
     if (arguments_.listPrinters) {
       return ListPrinters();
+    }
+    if (arguments_.watch) {
+      return Watch();
     }
     auto files = DataFiles(arguments_.xml);
     if (!arguments_.check && arguments_.printer) {
@@ -518,6 +569,34 @@ class CommandLineRun {
       }
     }
     return told;
+  }
+
+  CommandLineResult Watch() {
+    if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
+      return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
+                                                                              : *arguments_.mal));
+    }
+    const std::u16string& folder = *arguments_.watch;
+    const HotFolderSettings settings{
+        folder,
+        arguments_.done.value_or(folder + u"/ferdig"),
+        arguments_.failed.value_or(folder + u"/feilet"),
+        *arguments_.mal,
+        settings_.FileName(),
+        std::chrono::milliseconds(std::stoi(Utf16ToUtf8(arguments_.settle.value_or(u"2000")))),
+        arguments_.quiet};
+    PrinterFileDestination destination([&](const std::u16string& dataPath) {
+      return ReplaceAll(*arguments_.printer, kNameField, ExtractFileNameWithoutExt(dataPath));
+    });
+    const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data) {
+      const RunInput input = failure.input;
+      return FailureOf(failure, input == RunInput::kData       ? data
+                                : input == RunInput::kPrinter  ? destination.Name(data)
+                                : input == RunInput::kSettings ? settings_.FileName()
+                                                               : *arguments_.mal)
+          .Text();
+    };
+    return {WatchHotFolder(settings, pipeline_, destination, failureText, output_), u"", u"", {}};
   }
 
   CommandLineResult Check(const std::vector<DataFile>& files) {

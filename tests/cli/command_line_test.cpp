@@ -166,6 +166,52 @@ TEST_F(CommandLineTest, WrongUsageSaysWhatIsWrongInOneLineAndExitsWithTwo) {
   EXPECT_EQ(inputReads_, 0);
 }
 
+TEST_F(CommandLineTest, HotFolderUsageIsWrongBeforeAnyFolderIsTouched) {
+  const std::u16string folder = dir_.File(u"inn");
+  const struct {
+    std::vector<std::u16string> arguments;
+    std::u16string problem;
+  } cases[] = {
+      {{u"--watch", folder, u"--printer", u"{navn}.prn"}, u"--watch m\u00e5 ha --mal og --printer"},
+      {{u"--watch", folder, u"--mal", u"a"}, u"--watch m\u00e5 ha --mal og --printer"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"ut.prn"},
+       u"med --watch m\u00e5 --printer inneholde {navn}"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--xml", u"b"},
+       u"--watch kan ikke brukes sammen med --xml eller --check"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--check"},
+       u"--watch kan ikke brukes sammen med --xml eller --check"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--done", u"d"},
+       u"--done, --failed og --settle brukes bare sammen med --watch"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--settle", u"1s"},
+       u"--settle m\u00e5 v\u00e6re et antall millisekunder"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--settle"},
+       u"--settle mangler en verdi"},
+      {{u"--watch", folder, u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn"},
+       u"--watch er gitt mer enn \u00e9n gang"},
+  };
+  for (const auto& c : cases) {
+    const auto result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(c.problem);
+    EXPECT_EQ(result.err, u"tandrel-cli: " + c.problem +
+                              u"\nPr\u00f8v \u00abtandrel-cli --help\u00bb for mer "
+                              u"informasjon.\n");
+  }
+  EXPECT_FALSE(test::Exists(folder));
+}
+
+TEST_F(CommandLineTest, HotFolderWithATemplateItCannotReadEndsAtOnceAsARunDoes) {
+  const std::u16string folder = dir_.File(u"inn");
+  std::filesystem::create_directory(std::filesystem::path(folder));
+  const auto watched = Run({u"--watch", folder, u"--mal", dir_.File(u"mangler.zpl"), u"--printer",
+                            dir_.File(u"{navn}.prn")});
+  const auto once = Run({u"--mal", dir_.File(u"mangler.zpl"), u"--xml", dir_.File(u"ordre.xml"),
+                         u"--printer", dir_.File(u"ut.prn")});
+  EXPECT_EQ(watched.exitCode, 1);
+  EXPECT_EQ(watched.err, once.err);
+  EXPECT_NE(watched.err.find(u"mal: " + Full(u"mangler.zpl")), std::u16string::npos);
+  EXPECT_FALSE(test::Exists(dir_.File(u"inn/ferdig")));
+}
+
 TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {
   const auto help = Run({u"--help"});
   EXPECT_EQ(help.exitCode, 0);

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# The hot folder of the built tandrel-cli, run as a real process and stopped by its process
+# id: files there at start, renamed in, written slowly, refused, unreadable, a thousand at
+# once, a stop request, and kills at random moments followed by restarts.
+# Usage: check_hot_folder.sh DATA_DIR CLI SLOW_WRITER [RUNNER]
+set -u
+data="$1"
+cli="$2"
+writer="$3"
+runner="${4:-}"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+
+run=()
+stop_signal=TERM
+kill_rounds=8
+kill_window_ms=15
+if [ -n "$runner" ]; then
+  run=("$runner")
+  # Wine hands SIGINT to the program as Ctrl+C; every start of a Windows program takes a
+  # second or so.
+  stop_signal=INT
+  kill_rounds=4
+  kill_window_ms=1000
+fi
+settle=300
+
+cd "$work"
+cp "$data/etikett.zpl" mal.zpl
+printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >innstillinger.ini
+
+# Orders FIRST to LAST as data files FOLDER/PREFIX-N.xml, each for its own customer, or
+# without a customer when a fifth argument is given.
+orders() {
+  mkdir -p "$1"
+  awk -v dir="$1" -v prefix="$2" -v first="$3" -v last="$4" -v drop="${5:-}" '
+    { lines[NR] = $0 }
+    END {
+      for (n = first; n <= last; n++) {
+        file = dir "/" prefix "-" n ".xml"
+        for (i = 1; i <= NR; i++) {
+          line = lines[i]
+          if (drop != "" && line ~ /"Kunde"/) continue
+          sub(/Blåbær Rørleggerservice AS/, "Kunde nummer " n, line)
+          sub(/ORD-2026-0457/, "ORD-" n, line)
+          print line > file
+        }
+        close(file)
+      }
+    }' "$data/ordre.xml"
+}
+
+# Waits until the command succeeds, up to the given number of seconds.
+wait_until() {
+  local limit=$(($1 * 10))
+  shift
+  for ((i = 0; i < limit; i++)); do
+    if eval "$*"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+count() { find "$1" -maxdepth 1 -type f -name "$2" 2>/dev/null | wc -l; }
+
+# Starts the watcher on a folder with its printer files in FOLDER-ut; sets pid.
+start_watch() {
+  local folder="$1"
+  shift
+  mkdir -p "$folder" "$folder-ut"
+  "${run[@]}" "$cli" --watch "$folder" --mal mal.zpl --printer "$folder-ut/{navn}.prn" \
+    --ini innstillinger.ini --settle "$settle" "$@" >>"$folder.log" 2>>"$folder.err" &
+  pid=$!
+}
+
+# Asks the watcher to stop and waits for it to end; sets code to its exit code.
+stop_watch() {
+  kill -s "$stop_signal" "$pid"
+  if [ -n "$runner" ]; then
+    # Wine now and then drops a SIGINT that comes while it waits on its server: when the
+    # watcher has not ended 5 seconds later, Ctrl+C is given again.
+    for ((tries = 0; tries < 6; tries++)); do
+      wait_until 5 '! kill -0 "$pid" 2>/dev/null' && break
+      echo "Ctrl+C given again"
+      kill -s "$stop_signal" "$pid" 2>/dev/null
+    done
+  fi
+  wait "$pid"
+  code=$?
+}
+
+# The printer files a batch run makes of the data files in a folder, for comparison.
+reference() {
+  local from="$1" to="$2"
+  shift 2
+  mkdir -p "$to"
+  "${run[@]}" "$cli" --quiet --xml "$from/*.xml" --printer "$to/{navn}.prn" --mal mal.zpl \
+    --ini innstillinger.ini "$@" >/dev/null 2>&1
+}
+
+same_printer_files() {
+  diff <(cd "$1" && find . -name '*.prn' | sort | xargs md5sum) \
+    <(cd "$2" && find . -name '*.prn' | sort | xargs md5sum) >/dev/null
+}
+
+echo "== files there at start, renamed in, written slowly, refused and unreadable"
+mkdir -p inn kilde
+orders inn start 1 3
+orders inn uten-kunde 4 4 drop
+# Larger than the program reads: the read fails (a sparse file takes no room).
+truncate -s 1100M inn/stor.xml
+printf 'ikke data\n' >inn/notat.txt
+# What the command line prints for the refused and the unreadable file, for the reasons.
+"${run[@]}" "$cli" --strict --mal mal.zpl --xml inn/uten-kunde-4.xml --printer x.prn \
+  --ini innstillinger.ini >/dev/null 2>refused.expected
+"${run[@]}" "$cli" --mal mal.zpl --xml inn/stor.xml --printer x.prn \
+  --ini innstillinger.ini >/dev/null 2>unreadable.expected
+mkdir -p inn/ferdig
+printf 'eldre\n' >inn/ferdig/start-1.xml
+orders kilde start 1 3
+orders kilde flyttet 5 5
+orders kilde sakte 6 6
+orders kilde uten-kunde 4 4 drop
+reference kilde referanse --strict
+
+start_watch inn --strict
+check "files there at start are done" 'wait_until 30 "[ \$(count inn/ferdig \"start-*.xml\") -eq 4 ]"'
+mv kilde/flyttet-5.xml inn/
+check "a file renamed in is done" 'wait_until 30 "[ -f inn/ferdig/flyttet-5.xml ]"'
+# Written in two halves with a pause five times the settle time between them.
+"${run[@]}" "$writer" kilde/sakte-6.xml inn/sakte-6.xml $((settle * 5)) &
+writer_pid=$!
+wait_until 30 '[ -f inn/sakte-6.xml ]'
+sleep "$(awk "BEGIN { print $settle * 2 / 1000 }")"
+check "a file being written is not taken" '[ -f inn/sakte-6.xml ] && [ ! -f inn-ut/sakte-6.prn ]'
+wait "$writer_pid"
+check "a file written slowly is done once closed" 'wait_until 30 "[ -f inn/ferdig/sakte-6.xml ]"'
+check "the refused file is failed" 'wait_until 30 "[ -f inn/feilet/uten-kunde-4.xml ]"'
+check "the unreadable file is failed" 'wait_until 30 "[ -f inn/feilet/stor.xml ]"'
+# The template is read again when it changes.
+sed 's/Kunde:/Mottaker:/' mal.zpl >mal.ny && mv mal.ny mal.zpl
+sleep 0.2
+orders kilde ny-mal 7 7
+mv kilde/ny-mal-7.xml inn/
+check "a changed template is read again" \
+  'wait_until 30 "[ -f inn/ferdig/ny-mal-7.xml ]" && grep -q "Mottaker: Kunde nummer 7" inn-ut/ny-mal-7.prn'
+stop_watch
+check "stop request ends with exit code 0" '[ "$code" -eq 0 ]'
+rm -f inn-ut/ny-mal-7.prn
+check "every printer file whole, with the bytes a batch run makes" 'same_printer_files referanse inn-ut'
+check "the refusal's reason is what the command line prints" \
+  'cmp -s refused.expected inn/feilet/uten-kunde-4.xml.feil.txt'
+check "the unreadable file's reason is what the command line prints" \
+  'cmp -s unreadable.expected inn/feilet/stor.xml.feil.txt'
+check "a name taken in the done folder gets a number" \
+  '[ "$(cat inn/ferdig/start-1.xml)" = eldre ] && [ -f inn/ferdig/start-1-2.xml ]'
+check "other files are left alone" '[ -f inn/notat.txt ]'
+check "one log line per data file: time, name, result" \
+  '[ "$(grep -c "^[0-9-]* [0-9:]* [a-z0-9-]*\.xml: " inn.log)" -eq 8 ] &&
+   grep -q " sakte-6.xml: Printerfil generert!" inn.log &&
+   grep -q " uten-kunde-4.xml: Feilet: " inn.log'
+check "the watched folder is empty of data files" '[ "$(count inn "*.xml")" -eq 0 ]'
+
+echo "== a thousand files at once"
+mkdir -p tusen-kilde
+orders tusen-kilde ordre 1 1000
+reference tusen-kilde tusen-referanse
+start_watch tusen
+sleep 1
+mv tusen-kilde/*.xml tusen/
+check "a thousand files dropped at once are all done" \
+  'wait_until 120 "[ \$(count tusen/ferdig \"*.xml\") -eq 1000 ]"'
+stop_watch
+check "stopped with exit code 0" '[ "$code" -eq 0 ]'
+check "a thousand printer files with a batch run's bytes" 'same_printer_files tusen-referanse tusen-ut'
+check "a thousand log lines" '[ "$(grep -c "Printerfil generert!" tusen.log)" -eq 1000 ]'
+
+echo "== kills at random moments, then restarts"
+mkdir -p drept
+orders drept-kilde ordre 1 600
+orders drept-kilde refusert 1 10 drop
+reference drept-kilde drept-referanse --strict
+cp drept-kilde/*.xml drept/
+for round in $(seq "$kill_rounds"); do
+  # The kill comes a random moment after a random number of files has been logged, so that
+  # it falls anywhere in the making, the flush and the moving of a group.
+  : >drept.log
+  target=$((RANDOM % (1 + $(count drept "*.xml") / 3)))
+  start_watch drept --strict
+  for ((i = 0; i < 6000 && $(wc -l <drept.log) < target; i++)); do sleep 0.01; done
+  sleep "$(awk "BEGIN { srand($RANDOM); print rand() * $kill_window_ms / 1000 }")"
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  echo "after kill $round: $(count drept "*.xml") waiting, $(count drept/ferdig "*.xml") done," \
+    "$(count drept/feilet "*.xml") failed"
+  check "after kill $round every data file is in exactly one folder" \
+    '[ "$(cat <(ls drept | grep "\.xml$") <(ls drept/ferdig) <(ls drept/feilet | grep "\.xml$") | sort | uniq -d | wc -l)" -eq 0 ] &&
+     [ $(($(count drept "*.xml") + $(count drept/ferdig "*.xml") + $(count drept/feilet "*.xml"))) -eq 610 ]'
+done
+start_watch drept --strict
+check "after the restart every file is done or failed" \
+  'wait_until 120 "[ \$(count drept \"*.xml\") -eq 0 ]"'
+stop_watch
+check "the restarted watcher stops with exit code 0" '[ "$code" -eq 0 ]'
+check "none lost, none twice: each data file once in done or failed" \
+  'diff <(ls drept-kilde | sort) <(cat <(ls drept/ferdig) <(ls drept/feilet | grep "\.xml$") | sort) >/dev/null'
+check "the refused files failed, each with its reason" \
+  '[ "$(count drept/feilet "refusert-*.xml")" -eq 10 ] && [ "$(count drept/feilet "*.feil.txt")" -eq 10 ]'
+check "every printer file there and whole" 'same_printer_files drept-referanse drept-ut'
+echo "files left by the writer's kills beside the printer files: $(find drept-ut -type f ! -name '*.prn' | wc -l)"
+
+echo "== a stop request in the middle of a thousand files"
+mkdir -p stopp stopp-kilde
+orders stopp-kilde ordre 1 1000
+reference stopp-kilde stopp-referanse
+start_watch stopp
+sleep 1
+mv stopp-kilde/*.xml stopp/
+wait_until 60 '[ "$(count stopp/ferdig "*.xml")" -gt 0 ]'
+stop_watch
+echo "stopped with $(count stopp/ferdig "*.xml") done, $(count stopp "*.xml") waiting"
+check "a stop request mid-run ends with exit code 0" '[ "$code" -eq 0 ]'
+check "each file done has its printer file, the others wait" \
+  '[ $(($(count stopp/ferdig "*.xml") + $(count stopp "*.xml"))) -eq 1000 ] &&
+   (for f in stopp/ferdig/*.xml; do n="$(basename "$f" .xml)"; cmp -s "stopp-ut/$n.prn" "stopp-referanse/$n.prn" || exit 1; done)'
+
+checks_done
