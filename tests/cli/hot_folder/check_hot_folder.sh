@@ -76,6 +76,12 @@ start_watch() {
 
 # Asks the watcher to stop and waits for it to end; sets code to its exit code.
 stop_watch() {
+  if [ -z "$runner" ]; then
+    # A watcher asked to stop before it has begun to watch has nothing in hand and ends at
+    # once by the signal: wait until it takes SIGTERM itself (bit 15 of SigCgt).
+    wait_until 10 '[ $(( 0x$(awk "/^SigCgt/ {print \$2}" /proc/$pid/status 2>/dev/null || echo 0) & 0x4000 )) -ne 0 ]' ||
+      true
+  fi
   kill -s "$stop_signal" "$pid"
   if [ -n "$runner" ]; then
     # Wine now and then drops a SIGINT that comes while it waits on its server: when the
