@@ -1,6 +1,7 @@
 // Printer queues of CUPS, through libcups. The scheduler is the one libcups finds: the
 // CUPS_SERVER environment variable, the user's client.conf, else the system's.
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <optional>
@@ -12,13 +13,73 @@
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
 
+// The functions of libcups this file calls.
+#define TANDREL_CUPS_FUNCTIONS(X)                                                                  \
+  X(cupsCancelJob2)                                                                                \
+  X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument) X(cupsLastError)       \
+      X(cupsLastErrorString) X(cupsServer) X(cupsStartDocument) X(cupsWriteRequestData)            \
+          X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(ippAddInteger) X(ippAddString)        \
+              X(ippAddStrings) X(ippDelete) X(ippFindAttribute) X(ippFirstAttribute)               \
+                  X(ippGetBoolean) X(ippGetCount) X(ippGetGroupTag) X(ippGetInteger) X(ippGetName) \
+                      X(ippGetString) X(ippNewRequest) X(ippNextAttribute) X(ippPort)
+
 namespace tandrel {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using HttpConnection = UniqueResource<http_t*, httpClose>;
-using IppMessage = UniqueResource<ipp_t*, ippDelete>;
+// libcups and the libraries it needs are loaded when a CUPS queue is first used, so that a
+// run that prints to no queue does not pay for loading them at every start.
+class CupsLibrary {
+ public:
+  CupsLibrary() : handle_(dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    if (handle_) {
+      Load();
+    }
+  }
+
+  explicit operator bool() const { return loaded_; }
+
+#define TANDREL_CUPS_FUNCTION(name) decltype(&::name) name = nullptr;
+  TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
+#undef TANDREL_CUPS_FUNCTION
+
+ private:
+  static void Close(void* handle) noexcept {
+    dlclose(handle);
+  }
+
+  void Load() {
+    loaded_ = true;
+#define TANDREL_CUPS_FUNCTION(name)                                        \
+  name = reinterpret_cast<decltype(&::name)>(dlsym(handle_.get(), #name)); \
+  loaded_ = loaded_ && name != nullptr;
+    TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
+#undef TANDREL_CUPS_FUNCTION
+  }
+
+  UniqueResource<void*, Close> handle_;
+  bool loaded_ = false;
+};
+
+// The library, loaded at the first call; fails with EPrintError when it is not installed.
+const CupsLibrary& Cups() {
+  static const CupsLibrary library;
+  if (!library) {
+    throw EPrintError(u"CUPS-biblioteket (libcups.so.2) finnes ikke p\u00e5 denne maskinen");
+  }
+  return library;
+}
+
+void CloseHttp(http_t* http) noexcept {
+  Cups().httpClose(http);
+}
+void DeleteIpp(ipp_t* message) noexcept {
+  Cups().ippDelete(message);
+}
+
+using HttpConnection = UniqueResource<http_t*, CloseHttp>;
+using IppMessage = UniqueResource<ipp_t*, DeleteIpp>;
 
 constexpr std::chrono::milliseconds kPollInterval{200};
 
@@ -31,31 +92,32 @@ std::u16string Quoted(const std::u16string& name) {
 }
 
 std::u16string LastCupsError() {
-  return Utf8ToUtf16(cupsLastErrorString());
+  return Utf8ToUtf16(Cups().cupsLastErrorString());
 }
 
 HttpConnection ConnectToScheduler() {
-  HttpConnection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                   30000, nullptr));
+  HttpConnection http(Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                                          Cups().cupsEncryption(), 1, 30000, nullptr));
   if (!http) {
-    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " + Quoted(Utf8ToUtf16(cupsServer())) +
-                      u" svarer ikke: " + LastCupsError());
+    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " +
+                      Quoted(Utf8ToUtf16(Cups().cupsServer())) + u" svarer ikke: " +
+                      LastCupsError());
   }
   return http;
 }
 
 std::string PrinterUri(const std::string& name) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", name.c_str());
+  Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                          Cups().ippPort(), "/printers/%s", name.c_str());
   return uri;
 }
 
 // The texts of an attribute's values joined by ", ", leaving out "none".
 std::u16string JoinedText(ipp_attribute_t* attribute) {
   std::u16string text;
-  for (int i = 0; attribute != nullptr && i < ippGetCount(attribute); ++i) {
-    const char* value = ippGetString(attribute, i, nullptr);
+  for (int i = 0; attribute != nullptr && i < Cups().ippGetCount(attribute); ++i) {
+    const char* value = Cups().ippGetString(attribute, i, nullptr);
     if (value == nullptr || *value == '\0' || std::string_view(value) == "none") {
       continue;
     }
@@ -87,9 +149,10 @@ std::vector<QueueState> QueueStates(ipp_t* response) {
   std::vector<QueueState> queues;
   std::u16string reasons;
   bool inPrinter = false;
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
-       attribute = ippNextAttribute(response)) {
-    if (ippGetGroupTag(attribute) != IPP_TAG_PRINTER || ippGetName(attribute) == nullptr) {
+  for (ipp_attribute_t* attribute = Cups().ippFirstAttribute(response); attribute != nullptr;
+       attribute = Cups().ippNextAttribute(response)) {
+    if (Cups().ippGetGroupTag(attribute) != IPP_TAG_PRINTER ||
+        Cups().ippGetName(attribute) == nullptr) {
       inPrinter = false;
       continue;
     }
@@ -98,13 +161,13 @@ std::vector<QueueState> QueueStates(ipp_t* response) {
       inPrinter = true;
     }
     QueueState& queue = queues.back();
-    const std::string_view name = ippGetName(attribute);
+    const std::string_view name = Cups().ippGetName(attribute);
     if (name == "printer-name") {
-      queue.name = Utf8ToUtf16(ippGetString(attribute, 0, nullptr));
+      queue.name = Utf8ToUtf16(Cups().ippGetString(attribute, 0, nullptr));
     } else if (name == "printer-state") {
-      queue.state = static_cast<ipp_pstate_t>(ippGetInteger(attribute, 0));
+      queue.state = static_cast<ipp_pstate_t>(Cups().ippGetInteger(attribute, 0));
     } else if (name == "printer-is-accepting-jobs") {
-      queue.accepting = ippGetBoolean(attribute, 0) != 0;
+      queue.accepting = Cups().ippGetBoolean(attribute, 0) != 0;
     } else if (name == "printer-state-message") {
       if (std::u16string text = JoinedText(attribute); !text.empty()) {
         queue.message = text;
@@ -118,19 +181,19 @@ std::vector<QueueState> QueueStates(ipp_t* response) {
 
 // The queue's state; fails when it does not exist.
 QueueState QueryQueue(http_t* http, const std::u16string& printer) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(Utf16ToUtf8(printer)).c_str());
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                std::size(kPrinterAttributes), nullptr, kPrinterAttributes);
-  const IppMessage response(cupsDoRequest(http, request, "/"));
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(Utf16ToUtf8(printer)).c_str());
+  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       std::size(kPrinterAttributes), nullptr, kPrinterAttributes);
+  const IppMessage response(Cups().cupsDoRequest(http, request, "/"));
+  if (Cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
     throw EPrintError(u"Skriveren " + Quoted(printer) + u" finnes ikke i CUPS p\u00e5 " +
-                      Quoted(Utf8ToUtf16(cupsServer())));
+                      Quoted(Utf8ToUtf16(Cups().cupsServer())));
   }
   std::vector<QueueState> states =
       response ? QueueStates(response.get()) : std::vector<QueueState>{};
-  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING || states.empty()) {
+  if (Cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING || states.empty()) {
     throw EPrintError(u"Skriveren " + Quoted(printer) + u" kan ikke n\u00e5s: " + LastCupsError());
   }
   states.front().name = printer;
@@ -143,24 +206,27 @@ struct JobState {
 };
 
 JobState QueryJob(http_t* http, const std::u16string& printer, int job) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(Utf16ToUtf8(printer)).c_str());
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                std::size(kJobAttributes), nullptr, kJobAttributes);
-  const IppMessage response(cupsDoRequest(http, request, "/"));
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(Utf16ToUtf8(printer)).c_str());
+  Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       std::size(kJobAttributes), nullptr, kJobAttributes);
+  const IppMessage response(Cups().cupsDoRequest(http, request, "/"));
+  if (!response || Cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
     throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kan ikke f\u00f8lges: " +
                       LastCupsError());
   }
   JobState state;
-  if (ipp_attribute_t* attribute = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) {
-    state.state = static_cast<ipp_jstate_t>(ippGetInteger(attribute, 0));
+  if (ipp_attribute_t* attribute =
+          Cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) {
+    state.state = static_cast<ipp_jstate_t>(Cups().ippGetInteger(attribute, 0));
   }
-  state.text = JoinedText(ippFindAttribute(response.get(), "job-state-message", IPP_TAG_TEXT));
+  state.text =
+      JoinedText(Cups().ippFindAttribute(response.get(), "job-state-message", IPP_TAG_TEXT));
   if (state.text.empty()) {
-    state.text = JoinedText(ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
+    state.text =
+        JoinedText(Cups().ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD));
   }
   return state;
 }
@@ -173,7 +239,7 @@ class CreatedJob {
       : http_(http), printer_(std::move(printer)), id_(id) {}
   ~CreatedJob() {
     if (!done_) {
-      cupsCancelJob2(http_, printer_.c_str(), id_, 0);
+      Cups().cupsCancelJob2(http_, printer_.c_str(), id_, 0);
     }
   }
   CreatedJob(const CreatedJob&) = delete;
@@ -205,20 +271,21 @@ void PrintToQueue(const std::u16string& printer, const std::u16string& title,
   }
   const std::string name = Utf16ToUtf8(printer);
   const std::string jobTitle = Utf16ToUtf8(title);
-  const int id = cupsCreateJob(http.get(), name.c_str(), jobTitle.c_str(), 0, nullptr);
+  const int id = Cups().cupsCreateJob(http.get(), name.c_str(), jobTitle.c_str(), 0, nullptr);
   if (id == 0) {
     throw EPrintError(u"Skriveren " + Quoted(printer) + u" tok ikke imot jobben: " +
                       LastCupsError());
   }
   CreatedJob job(http.get(), name, id);
   // Raw: the scheduler hands the bytes to the printer as they are, through no filter.
-  bool sent = cupsStartDocument(http.get(), name.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW,
-                                1) == HTTP_STATUS_CONTINUE;
+  bool sent = Cups().cupsStartDocument(http.get(), name.c_str(), id, jobTitle.c_str(),
+                                       CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
   for (std::size_t at = 0; sent && at < bytes.size(); at += 1 << 16) {
     const std::string_view chunk = bytes.substr(at, 1 << 16);
-    sent = cupsWriteRequestData(http.get(), chunk.data(), chunk.size()) == HTTP_STATUS_CONTINUE;
+    sent =
+        Cups().cupsWriteRequestData(http.get(), chunk.data(), chunk.size()) == HTTP_STATUS_CONTINUE;
   }
-  if (cupsFinishDocument(http.get(), name.c_str()) > IPP_STATUS_OK_CONFLICTING || !sent) {
+  if (Cups().cupsFinishDocument(http.get(), name.c_str()) > IPP_STATUS_OK_CONFLICTING || !sent) {
     throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kunne ikke sendes: " +
                       LastCupsError());
   }
@@ -253,16 +320,17 @@ PrinterQueueState ProbeQueue(const std::u16string& printer) {
 
 std::vector<PrinterQueueState> ListPrinterQueues() {
   const HttpConnection http = ConnectToScheduler();
-  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                std::size(kPrinterAttributes), nullptr, kPrinterAttributes);
-  const IppMessage response(cupsDoRequest(http.get(), request, "/"));
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       std::size(kPrinterAttributes), nullptr, kPrinterAttributes);
+  const IppMessage response(Cups().cupsDoRequest(http.get(), request, "/"));
+  if (Cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
     return {};  // no printers at all
   }
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " + Quoted(Utf8ToUtf16(cupsServer())) +
-                      u" svarer ikke: " + LastCupsError());
+  if (!response || Cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " +
+                      Quoted(Utf8ToUtf16(Cups().cupsServer())) + u" svarer ikke: " +
+                      LastCupsError());
   }
   std::vector<PrinterQueueState> queues;
   for (const QueueState& queue : QueueStates(response.get())) {
