@@ -14,14 +14,37 @@
 #include "platform/unique_resource.h"
 
 // The functions of libcups this file calls.
-#define TANDREL_CUPS_FUNCTIONS(X)                                                                  \
-  X(cupsCancelJob2)                                                                                \
-  X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument) X(cupsLastError)       \
-      X(cupsLastErrorString) X(cupsServer) X(cupsStartDocument) X(cupsWriteRequestData)            \
-          X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(ippAddInteger) X(ippAddString)        \
-              X(ippAddStrings) X(ippDelete) X(ippFindAttribute) X(ippFirstAttribute)               \
-                  X(ippGetBoolean) X(ippGetCount) X(ippGetGroupTag) X(ippGetInteger) X(ippGetName) \
-                      X(ippGetString) X(ippNewRequest) X(ippNextAttribute) X(ippPort)
+// clang-format off
+#define TANDREL_CUPS_FUNCTIONS(X) \
+  X(cupsCancelJob2) \
+  X(cupsCreateJob) \
+  X(cupsDoRequest) \
+  X(cupsEncryption) \
+  X(cupsFinishDocument) \
+  X(cupsLastError) \
+  X(cupsLastErrorString) \
+  X(cupsServer) \
+  X(cupsStartDocument) \
+  X(cupsWriteRequestData) \
+  X(httpAssembleURIf) \
+  X(httpClose) \
+  X(httpConnect2) \
+  X(ippAddInteger) \
+  X(ippAddString) \
+  X(ippAddStrings) \
+  X(ippDelete) \
+  X(ippFindAttribute) \
+  X(ippFirstAttribute) \
+  X(ippGetBoolean) \
+  X(ippGetCount) \
+  X(ippGetGroupTag) \
+  X(ippGetInteger) \
+  X(ippGetName) \
+  X(ippGetString) \
+  X(ippNewRequest) \
+  X(ippNextAttribute) \
+  X(ippPort)
+// clang-format on
 
 namespace tandrel {
 
