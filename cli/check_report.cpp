@@ -4,27 +4,12 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "platform/text_encoding.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
 
 namespace {
-
-std::u16string EncodingText(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::kUtf8WithMark:
-      return u"UTF-8 med merke";
-    case TextEncoding::kUtf16Le:
-      return u"UTF-16 LE";
-    case TextEncoding::kUtf16Be:
-      return u"UTF-16 BE";
-    case TextEncoding::kUtf8WithoutMark:
-      return u"UTF-8 uten merke";
-    case TextEncoding::kAnsi:
-      break;
-  }
-  return u"ANSI";
-}
 
 std::string EncodingKey(TextEncoding encoding) {
   switch (encoding) {
@@ -73,7 +58,7 @@ std::string SourceKey(ValueSource source) {
 std::u16string InputLine(const char16_t* role, const ReportedInput& input) {
   std::u16string line = role + (u": " + input.path);
   if (input.encoding) {
-    line += u" (" + EncodingText(*input.encoding) + u")";
+    line += u" (" + EncodingName(*input.encoding) + u")";
   }
   return line + u"\n";
 }
