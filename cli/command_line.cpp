@@ -379,8 +379,7 @@ class CommandLineRun {
         pipeline_(
             settings_,
             [&readStandardInput](const std::u16string& path) {
-              return path == kStandardStream ? DecodeFileText(readStandardInput())
-                                             : ReadInputFile(path);
+              return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
             },
             GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
                                 arguments_.decodeXml}) {}
@@ -472,7 +471,7 @@ class CommandLineRun {
   CommandLineResult Generate(const std::vector<DataFile>& files) {
     const bool batch = files.size() > 1;
     if (!batch) {
-      const Told told = GenerateOne(files.front(), true, nullptr);
+      const Told told = GenerateOne(files.front(), nullptr);
       Tell(files.front(), told, u"");
       return {told.failure ? 1 : 0, u"", u"", {}};
     }
@@ -485,7 +484,7 @@ class CommandLineRun {
     // puts each file in place on its own.
     FileReplacementBatch* const together = arguments_.printTo ? nullptr : &durable;
     for (const auto& file : files) {
-      told.push_back(GenerateOne(file, &file == &files.back(), together));
+      told.push_back(GenerateOne(file, together));
     }
     const std::vector<std::exception_ptr> placed = durable.Commit();
     std::size_t next = 0;
@@ -537,7 +536,7 @@ class CommandLineRun {
 
   // One data file's run through the pipeline, to its printer file (made durable with the
   // batch's others, when there is a batch) or standard output.
-  Told GenerateOne(const DataFile& file, bool lastRun, FileReplacementBatch* batch) {
+  Told GenerateOne(const DataFile& file, FileReplacementBatch* batch) {
     if (!file.found) {
       return {{}, NothingMatches(file)};
     }
@@ -553,7 +552,7 @@ class CommandLineRun {
       return ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path,
                          PrintTimeout());
     };
-    RunOutcome outcome = pipeline_.Run(file.path, &openSink, lastRun);
+    RunOutcome outcome = pipeline_.Run(file.path, &openSink);
     Told told{std::move(outcome.warnings), std::nullopt};
     if (outcome.failure) {
       const RunInput input = outcome.failure->input;

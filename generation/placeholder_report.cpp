@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "generation/expansion.h"
+#include "generation/expansion_rules.h"
 #include "platform/exceptions.h"
 #include "platform/text_case.h"
 #include "platform/unicode.h"
@@ -16,14 +17,15 @@ namespace {
 
 // Counts the lines that the text passes from one position to another: a line feed, or a
 // carriage return not followed by one, ends a line.
+template <typename Unit>
 class LineCounter {
  public:
-  explicit LineCounter(std::u16string_view text) : text_(text) {}
+  explicit LineCounter(std::basic_string_view<Unit> text) : text_(text) {}
 
   std::size_t LineAt(std::size_t position) {
     for (; at_ < position; ++at_) {
-      if (text_[at_] == u'\n' ||
-          (text_[at_] == u'\r' && (at_ + 1 >= text_.size() || text_[at_ + 1] != u'\n'))) {
+      if (text_[at_] == Unit('\n') ||
+          (text_[at_] == Unit('\r') && (at_ + 1 >= text_.size() || text_[at_ + 1] != Unit('\n')))) {
         ++line_;
       }
     }
@@ -31,7 +33,7 @@ class LineCounter {
   }
 
  private:
-  std::u16string_view text_;
+  std::basic_string_view<Unit> text_;
   std::size_t at_ = 0;
   std::size_t line_ = 1;
 };
@@ -49,20 +51,21 @@ struct TemplateScan {
 
 // The template's placeholders as the first passes pair its brackets: each "[" with the first
 // "]" after it, going on after that "]". Counted by exact spelling first, so that each
-// spelling is put in upper case once, however often it stands in the template.
-TemplateScan ScanTemplate(const std::u16string& templateText) {
-  const std::u16string_view text(templateText);
+// spelling is decoded and put in upper case once, however often it stands in the template.
+template <typename Unit, typename Decode>
+TemplateScan ScanTemplate(std::basic_string_view<Unit> text, const Decode& decode) {
+  using View = std::basic_string_view<Unit>;
   TemplateScan scan;
-  std::unordered_map<std::u16string_view, TemplatePlaceholder> bySpelling;
-  LineCounter lines(text);
+  std::unordered_map<View, TemplatePlaceholder> bySpelling;
+  LineCounter<Unit> lines(text);
   std::size_t from = 0;
   for (;;) {
-    const std::size_t open = text.find(u'[', from);
-    if (open == std::u16string_view::npos) {
+    const std::size_t open = text.find(Unit('['), from);
+    if (open == View::npos) {
       break;
     }
-    const std::size_t close = text.find(u']', open + 1);
-    if (close == std::u16string_view::npos) {
+    const std::size_t close = text.find(Unit(']'), open + 1);
+    if (close == View::npos) {
       scan.unclosedLine = lines.LineAt(open);
       break;
     }
@@ -73,11 +76,20 @@ TemplateScan ScanTemplate(const std::u16string& templateText) {
     from = close + 1;
   }
   for (const auto& [spelling, found] : bySpelling) {
-    auto& name = scan.placeholders[AnsiUpperCase(spelling)];
+    auto& name = scan.placeholders[AnsiUpperCase(decode(spelling))];
     name.line = name.count == 0 ? found.line : std::min(name.line, found.line);
     name.count += found.count;
   }
   return scan;
+}
+
+TemplateScan ScanTemplate(const TemplateText& templateText) {
+  if (templateText.inUnits) {
+    return ScanTemplate(std::u16string_view(templateText.units),
+                        [](std::u16string_view spelling) { return std::u16string(spelling); });
+  }
+  return ScanTemplate(std::string_view(templateText.bytes),
+                      [&](std::string_view spelling) { return templateText.Decoded(spelling); });
 }
 
 std::u16string Where(std::size_t line) {
@@ -186,7 +198,7 @@ bool FilledTemplate::Complete() const {
   return true;
 }
 
-FilledTemplate FillTemplate(const std::u16string& templateText, const PlaceholderValues& values) {
+FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values) {
   FilledTemplate filled;
   std::unordered_set<std::u16string> taken;
   const PlaceholderLookup noting = [&](const std::u16string& name) {
@@ -200,7 +212,7 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
     return std::move(found.value);
   };
   try {
-    filled.bytes = ExpandPlaceholdersToUtf8(templateText, noting);
+    filled.text.emplace(templateText, noting, kMaxExpandedBytes);
   } catch (const EPlaceholderLoop& loop) {
     filled.selfReference = loop.Message();
   }
@@ -220,7 +232,7 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
   }
   // The filling stops at the first "[" with no "]" after it, so a "[" left in the text is
   // one; it stands in the template, or a value brought it in.
-  if (filled.selfReference.empty() && filled.bytes.find('[') != std::string::npos) {
+  if (filled.text && filled.text->LeavesOpenBracket()) {
     UnclosedBracket unclosed{scan.unclosedLine, {}};
     if (scan.unclosedLine == 0) {
       for (const auto& use : filled.placeholders) {

@@ -211,6 +211,37 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
   return DecodeUtf8(bytes, true);
 }
 
+bool IsUtf8Strict(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t ascii = AsciiPrefixLength(bytes.substr(i));
+    i += ascii;
+    if (i < bytes.size() && !NextCodePoint(bytes, i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t AsciiPrefixLength(std::string_view bytes) {
+  // Blocks without an early exit inside, which the compiler can vectorise.
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
+    unsigned char any = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      any |= static_cast<unsigned char>(bytes[i + k]);
+    }
+    if (any >= 0x80) {
+      break;
+    }
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
 bool IsAscii(std::string_view bytes) {
   // Blocks without an early exit inside, which the compiler can vectorise.
   constexpr std::size_t kBlock = 32;
