@@ -200,11 +200,10 @@ class ByteOutput {
   enum class Target { kUtf8, kAnsi, kUtf16Le, kUtf16Be };
   using HandOn = std::function<void(std::string_view)>;
 
-  // What is held is handed on once it reaches this size.
-  static constexpr std::size_t kPiece = std::size_t{4} << 20;
-
-  ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn)
-      : template_(templateText), target_(target), handOn_(handOn) {}
+  // What is held is handed on once it reaches pieceBytes.
+  ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn,
+             std::size_t pieceBytes)
+      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {}
 
   std::size_t Position() const { return handedOn_ + bytes.size(); }
   // Appends again what was written from `from` on, when it is still held.
@@ -224,8 +223,8 @@ class ByteOutput {
   // A piece of a template in bytes, in a code page or UTF-8: in the same encoding, or as
   // UTF-8 from the code page.
   void Template(std::string_view piece) {
-    for (std::size_t at = 0; at < piece.size(); at += kPiece) {
-      const std::string_view part = piece.substr(at, kPiece);
+    for (std::size_t at = 0; at < piece.size(); at += piece_) {
+      const std::string_view part = piece.substr(at, piece_);
       if (target_ == Target::kUtf8) {
         template_.AppendUtf8(bytes, part);
       } else {
@@ -237,7 +236,7 @@ class ByteOutput {
   void Template(std::u16string_view piece) { Value(piece); }
   void Value(std::u16string_view piece) {
     for (std::size_t at = 0; at < piece.size();) {
-      std::size_t size = std::min(piece.size() - at, kPiece / 2);
+      std::size_t size = std::min(piece.size() - at, std::max<std::size_t>(2, piece_ / 2));
       // Never between the halves of a surrogate pair.
       if (at + size < piece.size() && piece[at + size - 1] >= 0xD800 &&
           piece[at + size - 1] <= 0xDBFF) {
@@ -280,7 +279,7 @@ class ByteOutput {
   }
 
   void HandOnWhenFull() {
-    if (handOn_ != nullptr && bytes.size() >= kPiece) {
+    if (handOn_ != nullptr && bytes.size() >= piece_) {
       Finish();
     }
   }
@@ -288,6 +287,7 @@ class ByteOutput {
   const TemplateText& template_;
   Target target_;
   const HandOn* handOn_;
+  const std::size_t piece_;
   std::size_t handedOn_ = 0;
 };
 
@@ -728,8 +728,8 @@ std::u16string Filling::Text() const {
   return std::move(out.text);
 }
 
-void Filling::Write(FilledEncoding encoding,
-                    const std::function<void(std::string_view)>& handOn) const {
+void Filling::Write(FilledEncoding encoding, const std::function<void(std::string_view)>& handOn,
+                    std::size_t pieceBytes) const {
   using Target = ByteOutput::Target;
   Target target = Target::kUtf8;
   std::string_view mark;
@@ -753,7 +753,7 @@ void Filling::Write(FilledEncoding encoding,
         break;
     }
   }
-  ByteOutput out(state_->text, target, &handOn);
+  ByteOutput out(state_->text, target, &handOn, pieceBytes);
   out.Mark(mark);
   // A surrogate may pair with one in the next piece: only the whole text says how.
   const bool pairsAcross =

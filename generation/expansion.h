@@ -46,9 +46,13 @@ class Filling {
   // Whether a "[" stands in the filled text: one the passes left open.
   bool LeavesOpenBracket() const;
 
-  // Hands the filled text on in pieces of a few megabytes at most. Under kTemplate a value
+  // The size of the pieces the filled text is handed on in.
+  static constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+  // Hands the filled text on in pieces of about pieceBytes. Under kTemplate a value
   // character that the template's encoding cannot hold raises EConvertError.
-  void Write(FilledEncoding encoding, const std::function<void(std::string_view)>& handOn) const;
+  void Write(FilledEncoding encoding, const std::function<void(std::string_view)>& handOn,
+             std::size_t pieceBytes = kPieceBytes) const;
   // The filled text whole, as UTF-16 or as UTF-8.
   std::u16string Text() const;
   std::string Utf8() const;
