@@ -89,6 +89,7 @@ struct Name {
   std::uint32_t expanding = 0;     // passes of this name whose values are being expanded
   std::size_t firstAt = 0;         // its first spelling in the template: where it starts
   std::size_t firstLength = 0;     // and its length
+  std::size_t inTemplate = 0;      // its placeholders in the template
 };
 
 // The next "[" or "]" from position `from`, or npos.
@@ -304,6 +305,8 @@ class Expansion {
   bool ReadTemplate();
   // Takes every pass in the loop's order. False when a value is not well formed.
   bool TakePasses(const PlaceholderLookup& lookup);
+  // The template's names as they were counted: call before ForgetNames.
+  TemplateScan Scan();
   // Once the passes are taken, the names have done their part.
   void ForgetNames();
   // Writes the template with every placeholder filled.
@@ -333,6 +336,13 @@ class Expansion {
   template <typename Out>
   void WriteFilled(Out& out, PassId first);
 
+  // A value being written: its next placeholder, and its text not yet written.
+  struct WriteFrame {
+    PassId pass;
+    std::size_t next = 0;
+    std::size_t from = 0;
+  };
+
   const TemplateText& template_;
   const View mal_;
   const std::uint64_t maxBytes_;
@@ -341,11 +351,13 @@ class Expansion {
   bool surrogates_ = false;       // the template or a value holds a surrogate code unit
   bool literalNonAscii_ = false;  // the template's text outside its placeholders does
   bool openAfterLast_ = false;    // a "[" of the template has no "]" after it
+  std::size_t openAt_ = 0;        // where the first of them stands
   std::deque<Pass> passes_;       // pass n at index n - 1
   std::vector<Name> names_;
   SpellingIndex<Unit> byTemplateSpelling_;
   SpellingIndex<char16_t> byValueSpelling_;
   std::unordered_map<std::u16string, NameId> byUpperCase_;
+  std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
 };
 
 template <typename Unit>
@@ -410,6 +422,7 @@ bool Expansion<Unit>::ReadTemplate() {
        open = text.find(Unit('['), open + 1)) {
     if (lastClose == View::npos || open > lastClose) {
       openAfterLast_ = true;
+      openAt_ = open;
       break;
     }
     const std::size_t close = FindBracket(text, open + 1);
@@ -426,6 +439,7 @@ bool Expansion<Unit>::ReadTemplate() {
       name.firstLength = spelling.size();
     }
     name.waiting += 1;
+    name.inTemplate += 1;
     name.waitingBytes += Utf8SizeOf(spelling) + 2;
     templatePlaceholders_.push_back(id);
     open = close;
@@ -563,6 +577,32 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
 }
 
 template <typename Unit>
+TemplateScan Expansion<Unit>::Scan() {
+  TemplateScan scan;
+  std::vector<std::pair<std::size_t, TemplateScan::Name*>> byPlace;
+  scan.placeholders.reserve(byUpperCase_.size());
+  byPlace.reserve(byUpperCase_.size());
+  for (auto it = byUpperCase_.begin(); it != byUpperCase_.end();) {
+    auto node = byUpperCase_.extract(it++);
+    const Name& name = names_[node.mapped()];
+    if (name.inTemplate > 0) {
+      auto& counted = scan.placeholders[std::move(node.key())];
+      counted.count = name.inTemplate;
+      byPlace.emplace_back(name.firstAt, &counted);
+    }
+  }
+  std::sort(byPlace.begin(), byPlace.end());
+  LineCounter<Unit> lines(mal_);
+  for (auto& [at, counted] : byPlace) {
+    counted->line = lines.LineAt(at);
+  }
+  if (openAfterLast_) {
+    scan.unclosedLine = lines.LineAt(openAt_);
+  }
+  return scan;
+}
+
+template <typename Unit>
 void Expansion<Unit>::ForgetNames() {
   byTemplateSpelling_ = {};
   byValueSpelling_ = {};
@@ -593,12 +633,7 @@ bool Expansion<Unit>::HoldsNonAscii() const {
 template <typename Unit>
 template <typename Out>
 void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
-  struct Frame {
-    PassId pass;
-    std::size_t next = 0;
-    std::size_t from = 0;  // the value's text not yet written
-  };
-  std::vector<Frame> frames;
+  std::vector<WriteFrame>& frames = writeFrames_;
   const auto start = [&](PassId id) {
     Pass& pass = passes_[id - 1];
     if (pass.written != kNotYet && out.Repeat(pass.written, pass.writtenLength)) {
@@ -609,7 +644,7 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
   };
   start(first);
   while (!frames.empty()) {
-    Frame& frame = frames.back();
+    WriteFrame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
     const std::u16string_view value(pass.value);
     if (frame.next == pass.placeholders.size()) {
@@ -652,6 +687,8 @@ struct Filling::State {
   std::variant<std::monostate, Expansion<char>, Expansion<char16_t>> passes;
   // Otherwise the whole result, made while the values were asked for.
   std::optional<std::u16string> whole;
+  // The template's placeholders as the walk counted them, until they are taken.
+  std::optional<TemplateScan> scan;
 
   template <typename Visit>
   decltype(auto) WithPasses(Visit&& visit) {
@@ -664,10 +701,11 @@ struct Filling::State {
 
 Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& lookup,
                  std::uint64_t maxBytes)
-    : state_(std::make_unique<State>(State{templateText, {}, {}})) {
+    : state_(std::make_unique<State>(State{templateText, {}, {}, {}})) {
   std::deque<Pass> taken;
   const auto take = [&](auto& expansion) {
     if (expansion.ReadTemplate() && expansion.TakePasses(lookup)) {
+      state_->scan = expansion.Scan();
       expansion.ForgetNames();
       return true;
     }
@@ -704,6 +742,12 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
 Filling::Filling(Filling&&) noexcept = default;
 Filling& Filling::operator=(Filling&&) noexcept = default;
 Filling::~Filling() = default;
+
+std::optional<TemplateScan> Filling::TakeTemplateScan() const {
+  std::optional<TemplateScan> scan = std::move(state_->scan);
+  state_->scan.reset();
+  return scan;
+}
 
 bool Filling::HoldsNonAscii() const {
   if (state_->whole) {

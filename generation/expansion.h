@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "generation/template_text.h"
 
@@ -18,6 +20,17 @@ using PlaceholderLookup = std::function<std::u16string(const std::u16string& nam
 enum class FilledEncoding {
   kUtf8,      // UTF-8 without a byte-order mark
   kTemplate,  // the template's own encoding, its byte-order mark first
+};
+
+// The template's placeholders as the first passes pair its brackets: each "[" with the first
+// "]" after it, going on after that "]".
+struct TemplateScan {
+  struct Name {
+    std::size_t count = 0;  // placeholders of the name, letter case aside
+    std::size_t line = 0;   // the line of the first of them
+  };
+  std::unordered_map<std::u16string, Name> placeholders;  // by the name in upper case
+  std::size_t unclosedLine = 0;  // 0 when every "[" of the template has a "]" after it
 };
 
 // A template with its placeholders filled, pass by pass: each pass takes the first "[" and
@@ -40,6 +53,10 @@ class Filling {
   Filling(Filling&&) noexcept;
   Filling& operator=(Filling&&) noexcept;
   ~Filling();
+
+  // The template's placeholders, once, when the filling has counted them on its way (a
+  // template where every "[" meets its "]" before the next "["); else nothing.
+  std::optional<TemplateScan> TakeTemplateScan() const;
 
   // Whether the filled text holds a character from U+0080 up.
   bool HoldsNonAscii() const;

@@ -15,40 +15,6 @@ namespace tandrel {
 
 namespace {
 
-// Counts the lines that the text passes from one position to another: a line feed, or a
-// carriage return not followed by one, ends a line.
-template <typename Unit>
-class LineCounter {
- public:
-  explicit LineCounter(std::basic_string_view<Unit> text) : text_(text) {}
-
-  std::size_t LineAt(std::size_t position) {
-    for (; at_ < position; ++at_) {
-      if (text_[at_] == Unit('\n') ||
-          (text_[at_] == Unit('\r') && (at_ + 1 >= text_.size() || text_[at_ + 1] != Unit('\n')))) {
-        ++line_;
-      }
-    }
-    return line_;
-  }
-
- private:
-  std::basic_string_view<Unit> text_;
-  std::size_t at_ = 0;
-  std::size_t line_ = 1;
-};
-
-struct TemplatePlaceholder {
-  std::size_t count = 0;
-  std::size_t line = 0;
-};
-
-struct TemplateScan {
-  // By the name in upper case.
-  std::unordered_map<std::u16string, TemplatePlaceholder> placeholders;
-  std::size_t unclosedLine = 0;  // 0 when every "[" of the template has a "]" after it
-};
-
 // The template's placeholders as the first passes pair its brackets: each "[" with the first
 // "]" after it, going on after that "]". Counted by exact spelling first, so that each
 // spelling is decoded and put in upper case once, however often it stands in the template.
@@ -56,7 +22,7 @@ template <typename Unit, typename Decode>
 TemplateScan ScanTemplate(std::basic_string_view<Unit> text, const Decode& decode) {
   using View = std::basic_string_view<Unit>;
   TemplateScan scan;
-  std::unordered_map<View, TemplatePlaceholder> bySpelling;
+  std::unordered_map<View, TemplateScan::Name> bySpelling;
   LineCounter<Unit> lines(text);
   std::size_t from = 0;
   for (;;) {
@@ -222,7 +188,12 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
       !values.HasXmlVariables() &&
       std::any_of(filled.placeholders.begin(), filled.placeholders.end(),
                   [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
-  const TemplateScan scan = ScanTemplate(templateText);
+  // The walk over a well-formed template has counted its names already.
+  std::optional<TemplateScan> counted;
+  if (filled.text) {
+    counted = filled.text->TakeTemplateScan();
+  }
+  const TemplateScan scan = counted ? std::move(*counted) : ScanTemplate(templateText);
   for (auto& use : filled.placeholders) {
     if (const auto it = scan.placeholders.find(AnsiUpperCase(use.name));
         it != scan.placeholders.end()) {

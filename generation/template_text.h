@@ -31,6 +31,29 @@ struct TemplateText {
   static bool HoldsNonAscii(std::string_view piece);
 };
 
+// Counts the lines that a text passes from one position to another, the positions asked in
+// order: a line feed, or a carriage return not followed by one, ends a line.
+template <typename Unit>
+class LineCounter {
+ public:
+  explicit LineCounter(std::basic_string_view<Unit> text) : text_(text) {}
+
+  std::size_t LineAt(std::size_t position) {
+    for (; at_ < position; ++at_) {
+      if (text_[at_] == Unit('\n') ||
+          (text_[at_] == Unit('\r') && (at_ + 1 >= text_.size() || text_[at_ + 1] != Unit('\n')))) {
+        ++line_;
+      }
+    }
+    return line_;
+  }
+
+ private:
+  std::basic_string_view<Unit> text_;
+  std::size_t at_ = 0;
+  std::size_t line_ = 1;
+};
+
 // The template from its file's bytes, read by ReadTextFile's rules. Fails with
 // EEncodingError as DecodeFileText does.
 TemplateText TemplateFromFileBytes(std::string bytes);
