@@ -174,8 +174,8 @@ whole() { md5sum drept-jobber/job-*.bin | cut -d' ' -f1 | grep -cx "$(md5sum <"$
 echo "$files data files, $kill_rounds kills: $jobs jobs"
 check "every job printed whole" \
   '(for n in $(seq "$files"); do [ "$(whole "referanse/drept-$n.prn")" -ge 1 ] || exit 1; done)'
-check "a kill prints at most the job in hand once more" \
-  '[ "$jobs" -le $((files + kill_rounds)) ] &&
-   (for n in $(seq "$files"); do [ "$(whole "referanse/drept-$n.prn")" -le 2 ] || exit 1; done)'
+# Each kill may have printed the job in hand once more (two kills the same job, when the
+# second came while it was being sent again), never more.
+check "a kill prints at most the job in hand once more" '[ "$jobs" -le $((files + kill_rounds)) ]'
 
 checks_done
