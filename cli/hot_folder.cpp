@@ -326,7 +326,8 @@ class HotFolder {
             handled.failure = failureText_({RunInput::kPrinter, failed}, path);
           }
         }
-        if (!settings_.quiet) {
+        // As a single run: no warnings about a printer file that was not made.
+        if (!settings_.quiet && !handled.failure) {
           for (const auto& warning : handled.warnings) {
             output_.Err(handled.name + u": Advarsel: " + warning + u"\n");
           }

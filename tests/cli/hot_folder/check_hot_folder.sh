@@ -82,6 +82,18 @@ check "one log line per data file: time, name, result" \
    grep -q " uten-kunde-4.xml: Feilet: " inn.log'
 check "the watched folder is empty of data files" '[ "$(count inn "*.xml")" -eq 0 ]'
 
+echo "== warnings only for printer files made"
+orders varsel uten-kunde 1 2 drop
+# The second one's printer file cannot be written: a folder stands at its path.
+mkdir -p varsel-ut/uten-kunde-2.prn
+start_watch varsel
+check "the file without a customer is done, the one that cannot be written failed" \
+  'wait_until 30 "[ -f varsel/ferdig/uten-kunde-1.xml ] && [ -f varsel/feilet/uten-kunde-2.xml ]"'
+stop_watch
+check "a file made is warned of its placeholder without a value" \
+  'grep -q "^uten-kunde-1.xml: Advarsel: \[Kunde\]" varsel.err'
+check "a file that failed is not warned of it" '! grep -q "^uten-kunde-2.xml: Advarsel" varsel.err'
+
 echo "== a thousand files at once"
 mkdir -p tusen-kilde
 orders tusen-kilde ordre 1 1000
