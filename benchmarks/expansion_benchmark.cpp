@@ -8,6 +8,8 @@
 #include "generation/expansion.h"
 #include "generation/expansion_reference.h"
 #include "generation/placeholder_lookup.h"
+#include "generation/template_text.h"
+#include "platform/unicode.h"
 #include "settings/ini_file.h"
 
 namespace {
@@ -103,6 +105,28 @@ void Expansion(benchmark::State& state, std::int64_t stray) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mal.size()));
 }
 
+// As a run makes the printer file: the template kept as the bytes of its file (UTF-8 here)
+// and the filled text handed on in pieces, here only counted, without the UTF-16 text of the
+// template or the whole result in memory.
+void BM_FillFromBytes(benchmark::State& state) {
+  tandrel::TemplateText text;
+  text.encoding = tandrel::TextEncoding::kUtf8WithoutMark;
+  text.bytes = tandrel::Utf16ToUtf8(Template(state.range(0), state.range(1)));
+  const std::u16string xml = Xml(state.range(1), state.range(2) != 0);
+  std::size_t length = 0;
+  for (auto _ : state) {
+    const tandrel::PlaceholderValues values(xml, NoSettings(), u"15.12.2026");
+    const tandrel::Filling filling(
+        text, [&](const std::u16string& name) { return values.Find(name).value; },
+        std::uint64_t{1} << 30);
+    length = 0;
+    filling.Write(tandrel::FilledEncoding::kUtf8,
+                  [&length](std::string_view piece) { length += piece.size(); });
+  }
+  state.counters["output_MB"] = static_cast<double>(length) / 1e6;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.bytes.size()));
+}
+
 // The loop with the lookup of every pass searching the XML data and asking the settings file.
 void Reference(benchmark::State& state, std::int64_t stray) {
   const std::u16string mal = Template(state.range(0), state.range(1), stray);
@@ -146,6 +170,15 @@ BENCHMARK(BM_Expansion)
     ->Args({kMB, 100, 1})
     ->Args({kMB, 1000, 1})
     ->Args({10 * kMB, 10000, 1})
+    ->Args({50 * kMB, 100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FillFromBytes)
+    ->ArgNames({"bytes", "names", "nested"})
+    ->Args({kMB, 100, 0})
+    ->Args({10 * kMB, 100000, 0})
+    ->Args({50 * kMB, 100, 0})
+    ->Args({50 * kMB, 100000, 0})
     ->Args({50 * kMB, 100000, 1})
     ->Unit(benchmark::kMillisecond);
 

@@ -76,10 +76,6 @@ void TemplateText::AppendUtf8(std::string& out, std::string_view piece) const {
   }
 }
 
-bool TemplateText::HoldsNonAscii(std::string_view piece) {
-  return !IsAscii(piece);
-}
-
 TemplateText TemplateFromFileBytes(std::string bytes) {
   TemplateText text;
   const std::string_view view(bytes);

@@ -27,8 +27,6 @@ struct TemplateText {
   std::uint64_t Utf8Size(std::string_view piece) const;
   // A piece of the bytes appended as UTF-8.
   void AppendUtf8(std::string& out, std::string_view piece) const;
-  // Whether a piece of the bytes holds a character from U+0080 up.
-  static bool HoldsNonAscii(std::string_view piece);
 };
 
 // Counts the lines that a text passes from one position to another, the positions asked in
