@@ -353,7 +353,7 @@ class Expansion {
   bool openAfterLast_ = false;    // a "[" of the template has no "]" after it
   std::size_t openAt_ = 0;        // where the first of them stands
   std::deque<Pass> passes_;       // pass n at index n - 1
-  std::vector<Name> names_;
+  std::deque<Name> names_;        // one by one as met; a deque grows without copying
   SpellingIndex<Unit> byTemplateSpelling_;
   SpellingIndex<char16_t> byValueSpelling_;
   std::unordered_map<std::u16string, NameId> byUpperCase_;
@@ -607,7 +607,7 @@ void Expansion<Unit>::ForgetNames() {
   byTemplateSpelling_ = {};
   byValueSpelling_ = {};
   std::unordered_map<std::u16string, NameId>().swap(byUpperCase_);
-  std::vector<Name>().swap(names_);
+  std::deque<Name>().swap(names_);
 }
 
 template <typename Unit>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ struct UnclosedBracket {
 struct FilledTemplate {
   // The template filled, to be written; none after a self-reference.
   std::optional<Filling> text;
-  std::vector<PlaceholderUse> placeholders;  // in the order they were taken
+  // In the order they were taken; a deque, since a long template takes many, one by one.
+  std::deque<PlaceholderUse> placeholders;
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.
   std::u16string selfReference;
