@@ -32,8 +32,8 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"      tandrel-cli --list-printers\n"
-    u"      tandrel-cli --watch MAPPE --mal FIL --printer FIL [--done MAPPE]\n"
-    u"                  [--failed MAPPE] [valg]\n"
+    u"      tandrel-cli --watch MAPPE --mal FIL (--printer FIL | --print-to SKRIVER)\n"
+    u"                  [--done MAPPE] [--failed MAPPE] [valg]\n"
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
     u"resultatet som UTF-8 uten merke (eller i malens tegnsett, se --encoding).\n"
@@ -90,9 +90,10 @@ constexpr char16_t kHelp[] =
     u"                  (som TolkXml=1 under [Program])\n"
     u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
     u"  --watch MAPPE   overv\u00e5k mappen til Ctrl+C: hver XML-fil som kommer dit, blir\n"
-    u"                  en printerfil (--printer med {navn}) og flyttes s\u00e5 til\n"
-    u"                  --done (standard: MAPPE/ferdig), eller til --failed (standard:\n"
-    u"                  MAPPE/feilet) med grunnen i en fil ved siden av (.feil.txt)\n"
+    u"                  en printerfil (--printer med {navn}) og/eller en jobb til\n"
+    u"                  --print-to, og flyttes s\u00e5 til --done (standard:\n"
+    u"                  MAPPE/ferdig), eller til --failed (standard: MAPPE/feilet)\n"
+    u"                  med grunnen i en fil ved siden av (.feil.txt)\n"
     u"  --settle MS     hvor lenge en fil som fantes ved start, m\u00e5 st\u00e5 ur\u00f8rt "
     u"f\u00f8r\n"
     u"                  den tas (standard 2000)\n"
@@ -156,13 +157,13 @@ std::variant<Arguments, CommandLineResult> CheckWatchUsage(Arguments parsed) {
   if (!parsed.watch) {
     return UsageError(u"--done, --failed og --settle brukes bare sammen med --watch");
   }
-  if (!parsed.mal || !parsed.printer) {
-    return UsageError(u"--watch m\u00e5 ha --mal og --printer");
+  if (!parsed.mal || (!parsed.printer && !parsed.printTo)) {
+    return UsageError(u"--watch m\u00e5 ha --mal og --printer (eller --print-to)");
   }
   if (!parsed.xml.empty() || parsed.check || parsed.json) {
     return UsageError(u"--watch kan ikke brukes sammen med --xml eller --check");
   }
-  if (parsed.printer->find(u"{navn}") == std::u16string::npos) {
+  if (parsed.printer && parsed.printer->find(u"{navn}") == std::u16string::npos) {
     return UsageError(u"med --watch m\u00e5 --printer inneholde {navn}");
   }
   const std::u16string& settle = parsed.settle.value_or(u"2000");
@@ -379,8 +380,7 @@ class CommandLineRun {
         pipeline_(
             settings_,
             [&readStandardInput](const std::u16string& path) {
-              return path == kStandardStream ? DecodeFileText(readStandardInput())
-                                             : ReadInputFile(path);
+              return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
             },
             GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
                                 arguments_.decodeXml}) {}
@@ -472,7 +472,7 @@ class CommandLineRun {
   CommandLineResult Generate(const std::vector<DataFile>& files) {
     const bool batch = files.size() > 1;
     if (!batch) {
-      const Told told = GenerateOne(files.front(), true, nullptr);
+      const Told told = GenerateOne(files.front(), nullptr);
       Tell(files.front(), told, u"");
       return {told.failure ? 1 : 0, u"", u"", {}};
     }
@@ -485,7 +485,7 @@ class CommandLineRun {
     // puts each file in place on its own.
     FileReplacementBatch* const together = arguments_.printTo ? nullptr : &durable;
     for (const auto& file : files) {
-      told.push_back(GenerateOne(file, &file == &files.back(), together));
+      told.push_back(GenerateOne(file, together));
     }
     const std::vector<std::exception_ptr> placed = durable.Commit();
     std::size_t next = 0;
@@ -537,7 +537,7 @@ class CommandLineRun {
 
   // One data file's run through the pipeline, to its printer file (made durable with the
   // batch's others, when there is a batch) or standard output.
-  Told GenerateOne(const DataFile& file, bool lastRun, FileReplacementBatch* batch) {
+  Told GenerateOne(const DataFile& file, FileReplacementBatch* batch) {
     if (!file.found) {
       return {{}, NothingMatches(file)};
     }
@@ -553,22 +553,29 @@ class CommandLineRun {
       return ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path,
                          PrintTimeout());
     };
-    RunOutcome outcome = pipeline_.Run(file.path, &openSink, lastRun);
+    RunOutcome outcome = pipeline_.Run(file.path, &openSink);
     Told told{std::move(outcome.warnings), std::nullopt};
     if (outcome.failure) {
-      const RunInput input = outcome.failure->input;
-      told.failure = FailureOf(*outcome.failure, input == RunInput::kData      ? file.path
-                                                 : input == RunInput::kPrinter ? file.printer
-                                                                               : *arguments_.mal);
-      // A printer that did not print is named as the target it is.
-      try {
-        outcome.failure->Rethrow();
-      } catch (const EPrintError& error) {
-        told.failure = Failure{ErrorDisplayText(error), u"skriver: " + *arguments_.printTo};
-      } catch (...) {
-      }
+      told.failure = RunFailureOf(*outcome.failure, file.path, file.printer);
     }
     return told;
+  }
+
+  // The failure of a data file's run as the command line prints it, with the line that names
+  // the input it concerns; a printer that did not print is named as the target it is.
+  Failure RunFailureOf(const RunFailure& failure, const std::u16string& dataPath,
+                       const std::u16string& printerPath) const {
+    try {
+      failure.Rethrow();
+    } catch (const EPrintError& error) {
+      return {ErrorDisplayText(error), u"skriver: " + arguments_.printTo.value_or(u"")};
+    } catch (...) {
+    }
+    const RunInput input = failure.input;
+    return FailureOf(failure, input == RunInput::kData       ? dataPath
+                              : input == RunInput::kPrinter  ? printerPath
+                              : input == RunInput::kSettings ? settings_.FileName()
+                                                             : *arguments_.mal);
   }
 
   CommandLineResult Watch() {
@@ -585,18 +592,23 @@ class CommandLineRun {
         settings_.FileName(),
         std::chrono::milliseconds(std::stoi(Utf16ToUtf8(arguments_.settle.value_or(u"2000")))),
         arguments_.quiet};
-    PrinterFileDestination destination([&](const std::u16string& dataPath) {
-      return ReplaceAll(*arguments_.printer, kNameField, ExtractFileNameWithoutExt(dataPath));
-    });
+    PrinterPathOf pathOf;
+    if (arguments_.printer) {
+      pathOf = [&](const std::u16string& dataPath) {
+        return ReplaceAll(*arguments_.printer, kNameField, ExtractFileNameWithoutExt(dataPath));
+      };
+    }
+    std::unique_ptr<HotFolderDestination> destination;
+    if (arguments_.printTo) {
+      destination = std::make_unique<PrinterQueueDestination>(pathOf, *arguments_.printTo,
+                                                              [this] { return PrintTimeout(); });
+    } else {
+      destination = std::make_unique<PrinterFileDestination>(pathOf);
+    }
     const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data) {
-      const RunInput input = failure.input;
-      return FailureOf(failure, input == RunInput::kData       ? data
-                                : input == RunInput::kPrinter  ? destination.Name(data)
-                                : input == RunInput::kSettings ? settings_.FileName()
-                                                               : *arguments_.mal)
-          .Text();
+      return RunFailureOf(failure, data, destination->Name(data)).Text();
     };
-    return {WatchHotFolder(settings, pipeline_, destination, failureText, output_), u"", u"", {}};
+    return {WatchHotFolder(settings, pipeline_, *destination, failureText, output_), u"", u"", {}};
   }
 
   CommandLineResult Check(const std::vector<DataFile>& files) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "generation/file_printer_sink.h"
+#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/folder_watch.h"
@@ -26,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // A look at the whole folder this often, for the changes a network share does not report.
 constexpr auto kLookInterval = std::chrono::seconds(5);
-// The data files run together and made durable with one flush.
-constexpr std::size_t kGroupSize = FileReplacementBatch::kDefaultGroupSize;
+// The printer files made durable with one flush.
+constexpr std::size_t kFileGroupSize = FileReplacementBatch::kDefaultGroupSize;
 // While files keep arriving, a group smaller than a whole one waits this long after the last
 // arrival for more, so that a burst is made durable with few flushes.
 constexpr auto kGatherTime = std::chrono::milliseconds(30);
@@ -158,7 +159,7 @@ class HotFolder {
       }
       const auto sinceArrival = Clock::now() - lastArrival_;
       if (!ready_.empty() && prepared_ &&
-          (ready_.size() >= kGroupSize || sinceArrival >= kGatherTime)) {
+          (ready_.size() >= destination_.GroupSize() || sinceArrival >= kGatherTime)) {
         RunGroup(watch);
         continue;
       }
@@ -294,10 +295,11 @@ class HotFolder {
   };
 
   // Runs the first ready files, lets the destination make them durable, then moves each
-  // data file to where it ends. A stop request ends the group after the file in hand.
+  // data file to where it ends and makes the moves durable. A stop request ends the group
+  // after the file in hand.
   void RunGroup(const FolderWatch& watch) {
     std::vector<Handled> group;
-    while (!ready_.empty() && group.size() < kGroupSize && !watch.StopRequested()) {
+    while (!ready_.empty() && group.size() < destination_.GroupSize() && !watch.StopRequested()) {
       const std::u16string name = ready_.extract(ready_.begin()).value();
       const std::u16string path = PathOf(name);
       if (!FileExists(path)) {
@@ -312,33 +314,60 @@ class HotFolder {
       group.push_back(std::move(handled));
     }
     const std::vector<std::exception_ptr> placed = destination_.Finish();
-    std::size_t next = 0;
-    for (auto& handled : group) {
-      const std::u16string path = PathOf(handled.name);
-      // Each data file that ran whole handed its printer file over, in order.
-      if (!handled.failure && next < placed.size()) {
-        if (const std::exception_ptr failed = placed[next++]) {
-          handled.failure = failureText_({RunInput::kPrinter, failed}, path);
+    bool movedToDone = false;
+    bool movedToFailed = false;
+    try {
+      std::size_t next = 0;
+      for (auto& handled : group) {
+        const std::u16string path = PathOf(handled.name);
+        // Each data file that ran whole handed its printer file over, in order.
+        if (!handled.failure && next < placed.size()) {
+          if (const std::exception_ptr failed = placed[next++]) {
+            handled.failure = failureText_({RunInput::kPrinter, failed}, path);
+          }
         }
+        if (!settings_.quiet) {
+          for (const auto& warning : handled.warnings) {
+            output_.Err(handled.name + u": Advarsel: " + warning + u"\n");
+          }
+        }
+        std::u16string result;
+        if (handled.failure) {
+          if (!End(handled.name, settings_.failed, &*handled.failure)) {
+            continue;
+          }
+          movedToFailed = true;
+          result = u"Feilet: " + OneLine(*handled.failure);
+        } else {
+          if (!End(handled.name, settings_.done, nullptr)) {
+            continue;
+          }
+          movedToDone = true;
+          const std::u16string printerFile = destination_.Name(path);
+          result = destination_.SuccessMessage() +
+                   (printerFile.empty() ? u"" : u" (" + printerFile + u")");
+        }
+        output_.Out(TimeNow() + u" " + handled.name + u": " + result + u"\n");
       }
-      if (!settings_.quiet) {
-        for (const auto& warning : handled.warnings) {
-          output_.Err(handled.name + u": Advarsel: " + warning + u"\n");
-        }
-      }
-      std::u16string result;
-      if (handled.failure) {
-        if (!End(handled.name, settings_.failed, &*handled.failure)) {
-          continue;
-        }
-        result = u"Feilet: " + OneLine(*handled.failure);
-      } else {
-        if (!End(handled.name, settings_.done, nullptr)) {
-          continue;
-        }
-        result = kSuccessMessage + u" (" + destination_.Name(path) + u")";
-      }
-      output_.Out(TimeNow() + u" " + handled.name + u": " + result + u"\n");
+    } catch (...) {
+      // The moves made before the one that failed are made durable all the same.
+      SyncMoves(movedToDone, movedToFailed);
+      throw;
+    }
+    SyncMoves(movedToDone, movedToFailed);
+  }
+
+  // One flush of each folder a group's moves touched: the folder moved into first, so that
+  // a power loss in between can leave a data file in both, never in neither.
+  void SyncMoves(bool movedToDone, bool movedToFailed) const {
+    if (movedToDone) {
+      SyncFolderNames(settings_.done);
+    }
+    if (movedToFailed) {
+      SyncFolderNames(settings_.failed);
+    }
+    if (movedToDone || movedToFailed) {
+      SyncFolderNames(settings_.folder);
     }
   }
 
@@ -387,8 +416,12 @@ class HotFolder {
 
 }  // namespace
 
-PrinterFileDestination::PrinterFileDestination(PathOf pathOf)
-    : pathOf_(std::move(pathOf)), batch_(std::make_unique<FileReplacementBatch>(kGroupSize)) {}
+PrinterFileDestination::PrinterFileDestination(PrinterPathOf pathOf)
+    : pathOf_(std::move(pathOf)), batch_(std::make_unique<FileReplacementBatch>(kFileGroupSize)) {}
+
+std::size_t PrinterFileDestination::GroupSize() const {
+  return kFileGroupSize;
+}
 
 std::unique_ptr<PrinterSink> PrinterFileDestination::Open(const std::u16string& dataPath) {
   return std::make_unique<FilePrinterSink>(pathOf_(dataPath), *batch_);
@@ -396,8 +429,32 @@ std::unique_ptr<PrinterSink> PrinterFileDestination::Open(const std::u16string& 
 
 std::vector<std::exception_ptr> PrinterFileDestination::Finish() {
   std::vector<std::exception_ptr> outcomes = batch_->Commit();
-  batch_ = std::make_unique<FileReplacementBatch>(kGroupSize);
+  batch_ = std::make_unique<FileReplacementBatch>(kFileGroupSize);
   return outcomes;
+}
+
+std::u16string PrinterFileDestination::SuccessMessage() const {
+  return kSuccessMessage;
+}
+
+PrinterQueueDestination::PrinterQueueDestination(PrinterPathOf pathOf, std::u16string printer,
+                                                 Timeout timeout)
+    : pathOf_(std::move(pathOf)), printer_(std::move(printer)), timeout_(std::move(timeout)) {}
+
+std::unique_ptr<PrinterSink> PrinterQueueDestination::Open(const std::u16string& dataPath) {
+  std::unique_ptr<PrinterSink> file;
+  if (pathOf_) {
+    file = std::make_unique<FilePrinterSink>(pathOf_(dataPath));
+  }
+  return ThenPrinter(std::move(file), printer_, dataPath, timeout_());
+}
+
+std::u16string PrinterQueueDestination::Name(const std::u16string& dataPath) const {
+  return pathOf_ ? pathOf_(dataPath) : u"";
+}
+
+std::u16string PrinterQueueDestination::SuccessMessage() const {
+  return SentMessage(printer_);
 }
 
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,

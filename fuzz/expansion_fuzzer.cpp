@@ -65,9 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return tandrel::ExpandAnyShape(mal, lookup, bound);
       },
       fields[0], values, maxBytes);
+  const auto referenceUtf8 =
+      tandrel::test::Outcome(tandrel::test::ReferenceUtf8, fields[0], values, maxBytes);
   if (engine != reference || anyShape != reference ||
       tandrel::test::Outcome(tandrel::test::ExpansionUtf8, fields[0], values, maxBytes) !=
-          tandrel::test::Outcome(tandrel::test::ReferenceUtf8, fields[0], values, maxBytes)) {
+          referenceUtf8 ||
+      tandrel::test::Outcome(tandrel::test::StreamedFromUtf8, fields[0], values, maxBytes) !=
+          referenceUtf8 ||
+      tandrel::test::Outcome(tandrel::test::StreamedFromAnsi, fields[0], values, maxBytes) !=
+          referenceUtf8) {
     std::fprintf(stderr,
                  "loop:      %s %s (%zu lookups)\nexpansion: %s %s (%zu lookups)\n"
                  "any shape: %s %s (%zu lookups)\n",

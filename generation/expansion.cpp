@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "generation/expansion_any_shape.h"
 #include "generation/expansion_rules.h"
+#include "generation/placeholder_report.h"
+#include "platform/ansi_code_page.h"
+#include "platform/exceptions.h"
 #include "platform/text_case.h"
+#include "platform/text_encoding.h"
 #include "platform/unicode.h"
 
 // How the expansion reaches the pass-by-pass result in one left-to-right walk.
@@ -37,8 +43,14 @@
 //   occurrences that wait for their pass and their UTF-8 size.
 // - A placeholder inside its own value, directly or through other values, is one whose name
 //   is among the passes being expanded around it.
-// - The result can be written as UTF-8 straight away, piece by piece, copies included, when
-//   no piece holds a surrogate: only then is each piece's UTF-8 the same wherever it stands.
+// - The result is written piece by piece, copies included, straight into the encoding asked
+//   for, and handed on every few megabytes. A copy is taken from what is still held; what
+//   has been handed on is written again from its pieces. Pieces are written alike wherever
+//   they stand unless a surrogate can pair across two of them in UTF-8 or the code page:
+//   then the whole text is made as UTF-16 first.
+// - A template in bytes is scanned as bytes: "[" and "]" are single bytes in UTF-8 and in a
+//   single-byte code page. Only the names are decoded, to ask for them and to compare their
+//   letter case.
 //
 // Anything outside that shape (a stray "[" in the template or any "[" in a value that does
 // not meet its "]" before the next "[") runs through ExpandAnyShape, which is then given the
@@ -65,28 +77,44 @@ struct Pass {
   std::u16string spelling;  // the name as it was asked for
   std::u16string value;
   std::vector<Placeholder> placeholders;
-  std::size_t length = 0;         // the value's length with all its placeholders filled
-  std::size_t written = kNotYet;  // where the result holds the filled value first
-  std::size_t writtenLength = 0;  // and its length there, in the result's code units
+  std::size_t written = kNotYet;  // where the output holds the filled value, while it does
+  std::size_t writtenLength = 0;  // and its length there, in the output's code units
 };
 
 // A placeholder name, letter case aside.
 struct Name {
-  std::vector<PassId> passes;           // the passes that replaced it, in order
-  std::uint64_t waiting = 0;            // occurrences in the loop's text that wait for a pass
-  std::uint64_t waitingBytes = 0;       // their size in UTF-8
-  std::uint32_t expanding = 0;          // passes of this name whose values are being expanded
-  std::u16string_view firstInTemplate;  // its first spelling in the template
+  std::vector<PassId> passes;      // the passes that replaced it, in order
+  std::uint64_t waiting = 0;       // occurrences in the loop's text that wait for a pass
+  std::uint64_t waitingBytes = 0;  // their size in UTF-8
+  std::uint32_t expanding = 0;     // passes of this name whose values are being expanded
+  std::size_t firstAt = 0;         // its first spelling in the template: where it starts
+  std::size_t firstLength = 0;     // and its length
+  std::size_t inTemplate = 0;      // its placeholders in the template
 };
 
 // The next "[" or "]" from position `from`, or npos.
-std::size_t FindBracket(std::u16string_view text, std::size_t from) {
+template <typename Unit>
+std::size_t FindBracket(std::basic_string_view<Unit> text, std::size_t from) {
   for (std::size_t i = from; i < text.size(); ++i) {
-    if (text[i] == u'[' || text[i] == u']') {
+    if (text[i] == Unit('[') || text[i] == Unit(']')) {
       return i;
     }
   }
-  return std::u16string_view::npos;
+  return std::basic_string_view<Unit>::npos;
+}
+
+[[noreturn]] void ThrowUnencodable(std::u16string_view text) {
+  const char32_t character = FirstUnencodable(text, TextEncoding::kAnsi).value_or(U'?');
+  throw EConvertError(u"Printerfilen er ikke skrevet: tegnet " + CharacterText(character) +
+                      u" kan ikke skrives i malens tegnsett (" + EncodingName(TextEncoding::kAnsi) +
+                      u")");
+}
+
+bool HoldsNonAscii(std::u16string_view text) {
+  return AsciiPrefixLength(text) < text.size();
+}
+bool HoldsNonAscii(std::string_view text) {
+  return !IsAscii(text);
 }
 
 constexpr NameId kNoName = std::numeric_limits<NameId>::max();
@@ -94,14 +122,17 @@ constexpr NameId kNoName = std::numeric_limits<NameId>::max();
 // Name ids by exact spelling, for the placeholders of a long template: open addressing in a
 // table of a power-of-two size, each slot keeping its spelling's hash, so that a look-up
 // mostly reads one slot and one spelling. The spellings stay in the texts they came from.
+template <typename Unit>
 class SpellingIndex {
  public:
+  using View = std::basic_string_view<Unit>;
+
   // The id of the spelling, kNoName (to be set) the first time it is asked for.
-  NameId& Find(std::u16string_view spelling) {
+  NameId& Find(View spelling) {
     if (2 * (used_ + 1) > slots_.size()) {
       Grow();
     }
-    const std::size_t hash = std::hash<std::u16string_view>()(spelling);
+    const std::size_t hash = std::hash<View>()(spelling);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.id == kEmpty) {
@@ -119,7 +150,7 @@ class SpellingIndex {
   static constexpr NameId kEmpty = kNoName - 1;
   struct Slot {
     std::size_t hash = 0;
-    std::u16string_view spelling;
+    View spelling;
     NameId id = kEmpty;
   };
 
@@ -141,98 +172,289 @@ class SpellingIndex {
   std::size_t used_ = 0;
 };
 
+// The filled text kept whole as UTF-16.
+class TextOutput {
+ public:
+  explicit TextOutput(const TemplateText& templateText) : template_(templateText) {}
+
+  std::size_t Position() const { return text.size(); }
+  // Appends again what was written from `from` on.
+  bool Repeat(std::size_t from, std::size_t length) {
+    text.reserve(text.size() + length);
+    text.append(text.data() + from, length);
+    return true;
+  }
+  void Template(std::string_view piece) { text += template_.Decoded(piece); }
+  void Template(std::u16string_view piece) { text.append(piece); }
+  void Value(std::u16string_view piece) { text.append(piece); }
+
+  std::u16string text;
+
+ private:
+  const TemplateText& template_;
+};
+
+// The filled text as bytes of an encoding, handed on in pieces when it is given somewhere
+// to go, else kept whole.
+class ByteOutput {
+ public:
+  enum class Target { kUtf8, kAnsi, kUtf16Le, kUtf16Be };
+  using HandOn = std::function<void(std::string_view)>;
+
+  // What is held is handed on once it reaches pieceBytes.
+  ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn,
+             std::size_t pieceBytes)
+      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {}
+
+  std::size_t Position() const { return handedOn_ + bytes.size(); }
+  // Appends again what was written from `from` on, when it is still held.
+  bool Repeat(std::size_t from, std::size_t length) {
+    if (length == 0) {
+      return true;
+    }
+    if (from < handedOn_) {
+      return false;
+    }
+    bytes.reserve(bytes.size() + length);
+    bytes.append(bytes.data() + (from - handedOn_), length);
+    HandOnWhenFull();
+    return true;
+  }
+  void Mark(std::string_view mark) { bytes.append(mark); }
+  // A piece of a template in bytes, in a code page or UTF-8: in the same encoding, or as
+  // UTF-8 from the code page.
+  void Template(std::string_view piece) {
+    for (std::size_t at = 0; at < piece.size(); at += piece_) {
+      const std::string_view part = piece.substr(at, piece_);
+      if (target_ == Target::kUtf8) {
+        template_.AppendUtf8(bytes, part);
+      } else {
+        bytes.append(part);
+      }
+      HandOnWhenFull();
+    }
+  }
+  void Template(std::u16string_view piece) { Value(piece); }
+  void Value(std::u16string_view piece) {
+    for (std::size_t at = 0; at < piece.size();) {
+      std::size_t size = std::min(piece.size() - at, std::max<std::size_t>(2, piece_ / 2));
+      // Never between the halves of a surrogate pair.
+      if (at + size < piece.size() && piece[at + size - 1] >= 0xD800 &&
+          piece[at + size - 1] <= 0xDBFF) {
+        --size;
+      }
+      Encode(piece.substr(at, size));
+      at += size;
+      HandOnWhenFull();
+    }
+  }
+  // Hands on what is left.
+  void Finish() {
+    if (handOn_ != nullptr && !bytes.empty()) {
+      (*handOn_)(bytes);
+      handedOn_ += bytes.size();
+      bytes.clear();
+    }
+  }
+
+  std::string bytes;  // what is held
+
+ private:
+  void Encode(std::u16string_view piece) {
+    switch (target_) {
+      case Target::kUtf8:
+        AppendUtf8(bytes, piece);
+        break;
+      case Target::kAnsi:
+        if (const auto encoded = EncodeAnsi(piece)) {
+          bytes += *encoded;
+        } else {
+          ThrowUnencodable(piece);
+        }
+        break;
+      case Target::kUtf16Le:
+      case Target::kUtf16Be:
+        bytes += EncodeUtf16(piece, target_ == Target::kUtf16Be);
+        break;
+    }
+  }
+
+  void HandOnWhenFull() {
+    if (handOn_ != nullptr && bytes.size() >= piece_) {
+      Finish();
+    }
+  }
+
+  const TemplateText& template_;
+  Target target_;
+  const HandOn* handOn_;
+  const std::size_t piece_;
+  std::size_t handedOn_ = 0;
+};
+
+template <typename Unit>
 class Expansion {
  public:
-  Expansion(const std::u16string& mal, const PlaceholderLookup& lookup, std::uint64_t maxBytes)
-      : mal_(mal), lookup_(lookup), maxBytes_(maxBytes) {}
+  using View = std::basic_string_view<Unit>;
+
+  Expansion(const TemplateText& templateText, View text, std::uint64_t maxBytes)
+      : template_(templateText), mal_(text), maxBytes_(maxBytes) {}
 
   // The template's placeholders and the size of the loop's first text. False when the
   // template is not well formed.
   bool ReadTemplate();
   // Takes every pass in the loop's order. False when a value is not well formed.
-  bool TakePasses();
-  bool HasPlaceholders() const { return !templatePlaceholders_.empty(); }
-  // The result: the template with every placeholder filled, as UTF-16 (std::u16string) or
-  // UTF-8 (std::string). Call once, last.
-  template <typename Text>
-  Text Write();
+  bool TakePasses(const PlaceholderLookup& lookup);
+  // The template's names as they were counted: call before ForgetNames.
+  TemplateScan Scan();
+  // Once the passes are taken, the names have done their part.
+  void ForgetNames();
+  // Writes the template with every placeholder filled.
+  template <typename Out>
+  void Write(Out& out);
+
+  bool HoldsSurrogate() const { return surrogates_; }
+  bool HoldsNonAscii() const;
+  bool LeavesOpenBracket() const { return openAfterLast_; }
 
   // The passes taken so far, names and values, in their order.
   std::deque<Pass>& Passes() { return passes_; }
 
  private:
   NameId NameOf(std::u16string_view spelling);
+  NameId TemplateNameOf(View spelling);
+  NameId NameOfUpperCase(std::u16string upper);
+  std::u16string Spelling(View spelling) const;
+  std::uint64_t Utf8SizeOf(View piece) const;
   // The pass that replaces a placeholder of the name brought in by pass `since`: an earlier
   // one, or a new one asked for with the spelling. Nothing when the new value is not well
   // formed.
-  std::optional<PassId> PassFor(NameId name, PassId since, std::u16string_view spelling);
+  std::optional<PassId> PassFor(NameId name, PassId since, std::u16string_view spelling,
+                                const PlaceholderLookup& lookup);
   void Measure(Pass& pass, NameId name);
-  bool Expand(PassId first);
-  template <typename Text>
-  void WriteFilled(Text& out, PassId first);
+  bool Expand(PassId first, const PlaceholderLookup& lookup);
+  template <typename Out>
+  void WriteFilled(Out& out, PassId first);
 
-  const std::u16string& mal_;
-  const PlaceholderLookup& lookup_;
+  // A value being written: its next placeholder, and its text not yet written.
+  struct WriteFrame {
+    PassId pass;
+    std::size_t next = 0;
+    std::size_t from = 0;
+  };
+
+  const TemplateText& template_;
+  const View mal_;
   const std::uint64_t maxBytes_;
   std::vector<std::uint32_t> templatePlaceholders_;  // their names, then their passes
-  std::size_t literalLength_ = 0;                    // the template's text outside them
   std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
-  bool surrogates_ = false;  // the template or a value holds a surrogate code unit
-  std::deque<Pass> passes_;  // pass n at index n - 1
+  bool surrogates_ = false;       // the template or a value holds a surrogate code unit
+  bool literalNonAscii_ = false;  // the template's text outside its placeholders does
+  bool openAfterLast_ = false;    // a "[" of the template has no "]" after it
+  std::size_t openAt_ = 0;        // where the first of them stands
+  std::deque<Pass> passes_;       // pass n at index n - 1
   std::vector<Name> names_;
-  SpellingIndex bySpelling_;
+  SpellingIndex<Unit> byTemplateSpelling_;
+  SpellingIndex<char16_t> byValueSpelling_;
   std::unordered_map<std::u16string, NameId> byUpperCase_;
+  std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
 };
 
-NameId Expansion::NameOf(std::u16string_view spelling) {
-  NameId& id = bySpelling_.Find(spelling);
+template <typename Unit>
+NameId Expansion<Unit>::NameOfUpperCase(std::u16string upper) {
+  const auto [found, added] =
+      byUpperCase_.try_emplace(std::move(upper), static_cast<NameId>(names_.size()));
+  if (added) {
+    names_.emplace_back();
+  }
+  return found->second;
+}
+
+template <typename Unit>
+NameId Expansion<Unit>::NameOf(std::u16string_view spelling) {
+  NameId& id = byValueSpelling_.Find(spelling);
   if (id == kNoName) {
-    const auto [upper, added] =
-        byUpperCase_.try_emplace(AnsiUpperCase(spelling), static_cast<NameId>(names_.size()));
-    if (added) {
-      names_.emplace_back();
-    }
-    id = upper->second;
+    id = NameOfUpperCase(AnsiUpperCase(spelling));
   }
   return id;
 }
 
-bool Expansion::ReadTemplate() {
-  const std::u16string_view text(mal_);
-  bytes_ = Utf8Size(text);
+template <typename Unit>
+NameId Expansion<Unit>::TemplateNameOf(View spelling) {
+  NameId& id = byTemplateSpelling_.Find(spelling);
+  if (id == kNoName) {
+    id = NameOfUpperCase(AnsiUpperCase(Spelling(spelling)));
+  }
+  return id;
+}
+
+template <typename Unit>
+std::u16string Expansion<Unit>::Spelling(View spelling) const {
+  if constexpr (std::is_same_v<Unit, char>) {
+    return template_.Decoded(spelling);
+  } else {
+    return std::u16string(spelling);
+  }
+}
+
+template <typename Unit>
+std::uint64_t Expansion<Unit>::Utf8SizeOf(View piece) const {
+  if constexpr (std::is_same_v<Unit, char>) {
+    return template_.Utf8Size(piece);
+  } else {
+    return Utf8Size(piece);
+  }
+}
+
+template <typename Unit>
+bool Expansion<Unit>::ReadTemplate() {
+  const View text = mal_;
+  bytes_ = Utf8SizeOf(text);
   if (bytes_ > maxBytes_) {
     ThrowTooLarge();
   }
-  surrogates_ = HasSurrogate(text);
-  const std::size_t lastClose = text.rfind(u']');
-  literalLength_ = text.size();
-  for (std::size_t open = text.find(u'['); open != std::u16string_view::npos;
-       open = text.find(u'[', open + 1)) {
-    if (lastClose == std::u16string_view::npos || open > lastClose) {
+  if constexpr (std::is_same_v<Unit, char16_t>) {
+    surrogates_ = HasSurrogate(text);
+  }
+  const std::size_t lastClose = text.rfind(Unit(']'));
+  std::size_t literal = 0;  // where the text outside the placeholders goes on
+  for (std::size_t open = text.find(Unit('[')); open != View::npos;
+       open = text.find(Unit('['), open + 1)) {
+    if (lastClose == View::npos || open > lastClose) {
+      openAfterLast_ = true;
+      openAt_ = open;
       break;
     }
     const std::size_t close = FindBracket(text, open + 1);
-    if (text[close] == u'[') {
+    if (text[close] == Unit('[')) {
       return false;
     }
-    const std::u16string_view spelling = text.substr(open + 1, close - open - 1);
-    const NameId id = NameOf(spelling);
+    literalNonAscii_ =
+        literalNonAscii_ || tandrel::HoldsNonAscii(text.substr(literal, open - literal));
+    const View spelling = text.substr(open + 1, close - open - 1);
+    const NameId id = TemplateNameOf(spelling);
     Name& name = names_[id];
     if (name.waiting == 0) {
-      name.firstInTemplate = spelling;
+      name.firstAt = open + 1;
+      name.firstLength = spelling.size();
     }
     name.waiting += 1;
-    name.waitingBytes += Utf8Size(spelling) + 2;
+    name.inTemplate += 1;
+    name.waitingBytes += Utf8SizeOf(spelling) + 2;
     templatePlaceholders_.push_back(id);
-    literalLength_ -= close - open + 1;
     open = close;
+    literal = close + 1;
   }
+  literalNonAscii_ = literalNonAscii_ || tandrel::HoldsNonAscii(text.substr(literal));
   // Kept until the result is written: no more room than it needs.
   templatePlaceholders_.shrink_to_fit();
   return true;
 }
 
-std::optional<PassId> Expansion::PassFor(NameId name, PassId since, std::u16string_view spelling) {
+template <typename Unit>
+std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since,
+                                               std::u16string_view spelling,
+                                               const PlaceholderLookup& lookup) {
   {
     const std::vector<PassId>& passes = names_[name].passes;
     if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
@@ -246,7 +468,7 @@ std::optional<PassId> Expansion::PassFor(NameId name, PassId since, std::u16stri
   Pass& pass = passes_.emplace_back();
   pass.name = name;
   pass.spelling = spelling;
-  pass.value = lookup_(pass.spelling);
+  pass.value = lookup(pass.spelling);
   const std::u16string_view value(pass.value);
   surrogates_ = surrogates_ || HasSurrogate(value);
   for (std::size_t open = value.find(u'['); open != std::u16string_view::npos;
@@ -269,7 +491,8 @@ std::optional<PassId> Expansion::PassFor(NameId name, PassId since, std::u16stri
 
 // The loop's text after the pass: every waiting occurrence of the name gives way to the
 // value, whose placeholders then wait in as many copies.
-void Expansion::Measure(Pass& pass, NameId name) {
+template <typename Unit>
+void Expansion<Unit>::Measure(Pass& pass, NameId name) {
   Name& replaced = names_[name];
   const std::uint64_t copies = replaced.waiting;
   const std::uint64_t valueBytes = Utf8Size(pass.value);
@@ -290,21 +513,18 @@ void Expansion::Measure(Pass& pass, NameId name) {
   }
 }
 
-// Expands the value of a new pass, and of every new pass its placeholders lead to, each
-// before going on after it, as the loop takes them. False when a value is not well formed.
-bool Expansion::Expand(PassId first) {
+// Takes the passes of a new pass's value, and of every new pass its placeholders lead to,
+// each before going on after it, as the loop takes them. False when a value is not well
+// formed.
+template <typename Unit>
+bool Expansion<Unit>::Expand(PassId first, const PlaceholderLookup& lookup) {
   struct Frame {
     PassId pass;
     std::size_t next = 0;
   };
   std::vector<Frame> frames;
   const auto enter = [&](PassId id) {
-    Pass& pass = passes_[id - 1];
-    pass.length = pass.value.size();
-    for (const Placeholder& p : pass.placeholders) {
-      pass.length -= p.close - p.open + 1;
-    }
-    names_[pass.name].expanding += 1;
+    names_[passes_[id - 1].name].expanding += 1;
     frames.push_back({id});
   };
   enter(first);
@@ -313,155 +533,202 @@ bool Expansion::Expand(PassId first) {
     Pass& pass = passes_[frame.pass - 1];
     if (frame.next == pass.placeholders.size()) {
       names_[pass.name].expanding -= 1;
-      const std::size_t length = pass.length;
       frames.pop_back();
-      if (!frames.empty()) {
-        passes_[frames.back().pass - 1].length += length;
-      }
       continue;
     }
     Placeholder& p = pass.placeholders[frame.next++];
     const std::size_t before = passes_.size();
     const std::u16string_view spelling =
         std::u16string_view(pass.value).substr(p.open + 1, p.close - p.open - 1);
-    const std::optional<PassId> id = PassFor(p.name, frame.pass, spelling);
+    const std::optional<PassId> id = PassFor(p.name, frame.pass, spelling, lookup);
     if (!id) {
       return false;
     }
     p.pass = *id;
     if (passes_.size() > before) {
       enter(*id);
-    } else {
-      pass.length += passes_[*id - 1].length;
     }
   }
   return true;
 }
 
-bool Expansion::TakePasses() {
+template <typename Unit>
+bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
   for (std::uint32_t& placeholder : templatePlaceholders_) {
     const NameId name = placeholder;
-    const std::size_t before = passes_.size();
-    const std::optional<PassId> id = PassFor(name, 0, names_[name].firstInTemplate);
+    // At the template's own level no value is being expanded, and the first pass of the
+    // name replaces every later occurrence in the template.
+    if (!names_[name].passes.empty()) {
+      placeholder = names_[name].passes.front();
+      continue;
+    }
+    const Name& first = names_[name];
+    const std::u16string spelling = Spelling(mal_.substr(first.firstAt, first.firstLength));
+    const std::optional<PassId> id = PassFor(name, 0, spelling, lookup);
     if (!id) {
       return false;
     }
     placeholder = *id;
-    if (passes_.size() > before && !Expand(*id)) {
+    if (!Expand(*id, lookup)) {
       return false;
     }
   }
   return true;
 }
 
-void Append(std::u16string& out, std::u16string_view piece) {
-  out.append(piece);
-}
-void Append(std::string& out, std::u16string_view piece) {
-  AppendUtf8(out, piece);
+template <typename Unit>
+TemplateScan Expansion<Unit>::Scan() {
+  TemplateScan scan;
+  std::vector<std::pair<std::size_t, TemplateScan::Name*>> byPlace;
+  scan.placeholders.reserve(byUpperCase_.size());
+  byPlace.reserve(byUpperCase_.size());
+  for (auto it = byUpperCase_.begin(); it != byUpperCase_.end();) {
+    auto node = byUpperCase_.extract(it++);
+    const Name& name = names_[node.mapped()];
+    if (name.inTemplate > 0) {
+      auto& counted = scan.placeholders[std::move(node.key())];
+      counted.count = name.inTemplate;
+      byPlace.emplace_back(name.firstAt, &counted);
+    }
+  }
+  std::sort(byPlace.begin(), byPlace.end());
+  LineCounter<Unit> lines(mal_);
+  for (auto& [at, counted] : byPlace) {
+    counted->line = lines.LineAt(at);
+  }
+  if (openAfterLast_) {
+    scan.unclosedLine = lines.LineAt(openAt_);
+  }
+  return scan;
 }
 
-// Appends a pass's filled value: copied from where it was written first, else written
-// placeholder by placeholder.
-template <typename Text>
-void Expansion::WriteFilled(Text& out, PassId first) {
-  struct Frame {
-    PassId pass;
-    std::size_t next = 0;
-    std::size_t from = 0;  // the value's text not yet written
-  };
-  std::vector<Frame> frames;
+template <typename Unit>
+void Expansion<Unit>::ForgetNames() {
+  byTemplateSpelling_ = {};
+  byValueSpelling_ = {};
+  std::unordered_map<std::u16string, NameId>().swap(byUpperCase_);
+  std::vector<Name>().swap(names_);
+}
+
+template <typename Unit>
+bool Expansion<Unit>::HoldsNonAscii() const {
+  if (literalNonAscii_) {
+    return true;
+  }
+  return std::any_of(passes_.begin(), passes_.end(), [](const Pass& pass) {
+    const std::u16string_view value(pass.value);
+    std::size_t from = 0;
+    for (const Placeholder& p : pass.placeholders) {
+      if (tandrel::HoldsNonAscii(value.substr(from, p.open - from))) {
+        return true;
+      }
+      from = p.close + 1;
+    }
+    return tandrel::HoldsNonAscii(value.substr(from));
+  });
+}
+
+// Appends a pass's filled value: copied from where it was written before while that is
+// still held, else written placeholder by placeholder.
+template <typename Unit>
+template <typename Out>
+void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
+  std::vector<WriteFrame>& frames = writeFrames_;
   const auto start = [&](PassId id) {
     Pass& pass = passes_[id - 1];
-    if (pass.written != kNotYet) {
-      out.append(out.data() + pass.written, pass.writtenLength);
+    if (pass.written != kNotYet && out.Repeat(pass.written, pass.writtenLength)) {
       return;
     }
-    pass.written = out.size();
+    pass.written = out.Position();
     frames.push_back({id});
   };
   start(first);
   while (!frames.empty()) {
-    Frame& frame = frames.back();
+    WriteFrame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
     const std::u16string_view value(pass.value);
     if (frame.next == pass.placeholders.size()) {
-      Append(out, value.substr(frame.from));
-      pass.writtenLength = out.size() - pass.written;
+      out.Value(value.substr(frame.from));
+      pass.writtenLength = out.Position() - pass.written;
       frames.pop_back();
       continue;
     }
     const Placeholder& p = pass.placeholders[frame.next++];
-    Append(out, value.substr(frame.from, p.open - frame.from));
+    out.Value(value.substr(frame.from, p.open - frame.from));
     frame.from = p.close + 1;
     start(p.pass);
   }
 }
 
-template <typename Text>
-Text Expansion::Write() {
-  if constexpr (std::is_same_v<Text, std::string>) {
-    if (surrogates_) {
-      return Utf16ToUtf8(Write<std::u16string>());
-    }
+template <typename Unit>
+template <typename Out>
+void Expansion<Unit>::Write(Out& out) {
+  for (Pass& pass : passes_) {
+    pass.written = kNotYet;
   }
-  // The names have done their part; their memory goes before the result's comes.
-  bySpelling_ = {};
-  std::unordered_map<std::u16string, NameId>().swap(byUpperCase_);
-  std::vector<Name>().swap(names_);
-  Text out;
-  if constexpr (std::is_same_v<Text, std::string>) {
-    out.reserve(bytes_);
-  } else {
-    std::size_t length = literalLength_;
-    for (const PassId id : templatePlaceholders_) {
-      length += passes_[id - 1].length;
-    }
-    out.reserve(length);
-  }
-  const std::u16string_view text(mal_);
+  const View text = mal_;
   std::size_t from = 0;
-  std::size_t open = text.find(u'[');
+  std::size_t open = text.find(Unit('['));
   for (const PassId id : templatePlaceholders_) {
-    const std::size_t close = text.find(u']', open + 1);
-    Append(out, text.substr(from, open - from));
+    const std::size_t close = text.find(Unit(']'), open + 1);
+    out.Template(text.substr(from, open - from));
     WriteFilled(out, id);
     from = close + 1;
-    open = text.find(u'[', from);
+    open = text.find(Unit('['), from);
   }
-  Append(out, text.substr(from));
-  return out;
+  out.Template(text.substr(from));
 }
 
-// The expansion's result as UTF-16 or UTF-8 text.
-template <typename Text>
-Text Converted(std::u16string text) {
-  if constexpr (std::is_same_v<Text, std::string>) {
-    return Utf16ToUtf8(text);
-  } else {
-    return text;
-  }
-}
+}  // namespace
 
-template <typename Text>
-Text Expand(const std::u16string& templateText, const PlaceholderLookup& lookup,
-            std::uint64_t maxBytes) {
+struct Filling::State {
+  const TemplateText& text;
+  // The template and every value well formed: the passes, to be written.
+  std::variant<std::monostate, Expansion<char>, Expansion<char16_t>> passes;
+  // Otherwise the whole result, made while the values were asked for.
+  std::optional<std::u16string> whole;
+  // The template's placeholders as the walk counted them, until they are taken.
+  std::optional<TemplateScan> scan;
+
+  template <typename Visit>
+  decltype(auto) WithPasses(Visit&& visit) {
+    if (auto* bytes = std::get_if<Expansion<char>>(&passes)) {
+      return visit(*bytes);
+    }
+    return visit(std::get<Expansion<char16_t>>(passes));
+  }
+};
+
+Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& lookup,
+                 std::uint64_t maxBytes)
+    : state_(std::make_unique<State>(State{templateText, {}, {}, {}})) {
   std::deque<Pass> taken;
-  {
-    Expansion expansion(templateText, lookup, maxBytes);
-    if (expansion.ReadTemplate() && expansion.TakePasses()) {
-      if (!expansion.HasPlaceholders()) {
-        return Converted<Text>(templateText);
-      }
-      return expansion.Write<Text>();
+  const auto take = [&](auto& expansion) {
+    if (expansion.ReadTemplate() && expansion.TakePasses(lookup)) {
+      state_->scan = expansion.Scan();
+      expansion.ForgetNames();
+      return true;
     }
     taken = std::move(expansion.Passes());
+    return false;
+  };
+  bool wellFormed = false;
+  if (templateText.inUnits) {
+    wellFormed = take(state_->passes.emplace<Expansion<char16_t>>(
+        templateText, std::u16string_view(templateText.units), maxBytes));
+  } else {
+    wellFormed = take(state_->passes.emplace<Expansion<char>>(
+        templateText, std::string_view(templateText.bytes), maxBytes));
   }
+  if (wellFormed) {
+    return;
+  }
+  state_->passes = std::monostate{};
   // Outside the well-formed shape: the expansion for any shape, with the values already
   // asked for.
   std::size_t replayed = 0;
-  return Converted<Text>(ExpandAnyShape(
-      templateText,
+  state_->whole = ExpandAnyShape(
+      templateText.Decoded(),
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
           return std::move(taken[replayed++].value);
@@ -469,30 +736,110 @@ Text Expand(const std::u16string& templateText, const PlaceholderLookup& lookup,
         replayed = taken.size();
         return lookup(name);
       },
-      maxBytes));
+      maxBytes);
 }
 
-}  // namespace
+Filling::Filling(Filling&&) noexcept = default;
+Filling& Filling::operator=(Filling&&) noexcept = default;
+Filling::~Filling() = default;
+
+std::optional<TemplateScan> Filling::TakeTemplateScan() const {
+  std::optional<TemplateScan> scan = std::move(state_->scan);
+  state_->scan.reset();
+  return scan;
+}
+
+bool Filling::HoldsNonAscii() const {
+  if (state_->whole) {
+    return tandrel::HoldsNonAscii(*state_->whole);
+  }
+  return state_->WithPasses([](auto& expansion) { return expansion.HoldsNonAscii(); });
+}
+
+bool Filling::LeavesOpenBracket() const {
+  if (state_->whole) {
+    return state_->whole->find(u'[') != std::u16string::npos;
+  }
+  return state_->WithPasses([](auto& expansion) { return expansion.LeavesOpenBracket(); });
+}
+
+std::u16string Filling::Text() const {
+  if (state_->whole) {
+    return *state_->whole;
+  }
+  TextOutput out(state_->text);
+  state_->WithPasses([&](auto& expansion) { expansion.Write(out); });
+  return std::move(out.text);
+}
+
+void Filling::Write(FilledEncoding encoding, const std::function<void(std::string_view)>& handOn,
+                    std::size_t pieceBytes) const {
+  using Target = ByteOutput::Target;
+  Target target = Target::kUtf8;
+  std::string_view mark;
+  if (encoding == FilledEncoding::kTemplate) {
+    switch (state_->text.encoding) {
+      case TextEncoding::kUtf8WithMark:
+        mark = "\xEF\xBB\xBF";
+        break;
+      case TextEncoding::kUtf8WithoutMark:
+        break;
+      case TextEncoding::kAnsi:
+        target = Target::kAnsi;
+        break;
+      case TextEncoding::kUtf16Le:
+        target = Target::kUtf16Le;
+        mark = "\xFF\xFE";
+        break;
+      case TextEncoding::kUtf16Be:
+        target = Target::kUtf16Be;
+        mark = "\xFE\xFF";
+        break;
+    }
+  }
+  ByteOutput out(state_->text, target, &handOn, pieceBytes);
+  out.Mark(mark);
+  // A surrogate may pair with one in the next piece: only the whole text says how.
+  const bool pairsAcross =
+      (target == Target::kUtf8 || target == Target::kAnsi) && !state_->whole &&
+      state_->WithPasses([](auto& expansion) { return expansion.HoldsSurrogate(); });
+  if (state_->whole) {
+    out.Value(*state_->whole);
+  } else if (pairsAcross) {
+    out.Value(Text());
+  } else {
+    state_->WithPasses([&](auto& expansion) { expansion.Write(out); });
+  }
+  out.Finish();
+}
+
+std::string Filling::Utf8() const {
+  std::string bytes;
+  Write(FilledEncoding::kUtf8, [&bytes](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
 
 std::u16string ExpandPlaceholders(const std::u16string& templateText,
                                   const PlaceholderLookup& lookup) {
-  return Expand<std::u16string>(templateText, lookup, kMaxExpandedBytes);
+  return ExpandPlaceholdersWithin(templateText, lookup, kMaxExpandedBytes);
 }
 
 std::string ExpandPlaceholdersToUtf8(const std::u16string& templateText,
                                      const PlaceholderLookup& lookup) {
-  return Expand<std::string>(templateText, lookup, kMaxExpandedBytes);
+  return ExpandPlaceholdersToUtf8Within(templateText, lookup, kMaxExpandedBytes);
 }
 
 std::u16string ExpandPlaceholdersWithin(const std::u16string& templateText,
                                         const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
-  return Expand<std::u16string>(templateText, lookup, maxBytes);
+  const TemplateText text = TemplateFromText(templateText);
+  return Filling(text, lookup, maxBytes).Text();
 }
 
 std::string ExpandPlaceholdersToUtf8Within(const std::u16string& templateText,
                                            const PlaceholderLookup& lookup,
                                            std::uint64_t maxBytes) {
-  return Expand<std::string>(templateText, lookup, maxBytes);
+  const TemplateText text = TemplateFromText(templateText);
+  return Filling(text, lookup, maxBytes).Utf8();
 }
 
 }  // namespace tandrel

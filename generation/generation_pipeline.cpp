@@ -24,12 +24,9 @@ std::optional<RunFailure> Try(RunInput input, Step&& step) {
   }
 }
 
-// The printer file's bytes in the template's own encoding. Every character of the template
-// can be written back, so only a value can hold one that cannot: it refuses the run.
-std::string InTemplateEncoding(const FilledTemplate& filled, TextEncoding encoding) {
-  if (encoding == TextEncoding::kUtf8WithoutMark) {
-    return filled.bytes;
-  }
+// Under "Tegnsett=Mal" a value character that the template's encoding cannot hold refuses
+// the run; every character of the template itself can be written back.
+void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
   for (const auto& use : filled.placeholders) {
     if (const auto character = FirstUnencodable(use.value, encoding)) {
       throw EConvertError(u"Printerfilen er ikke skrevet: verdien av [" +
@@ -38,19 +35,12 @@ std::string InTemplateEncoding(const FilledTemplate& filled, TextEncoding encodi
                           EncodingName(encoding) + u") ikke har (Tegnsett=Mal)");
     }
   }
-  const std::u16string text = DecodeUtf8Strict(filled.bytes).value_or(u"");
-  if (auto bytes = EncodeFileText(text, encoding)) {
-    return std::move(*bytes);
-  }
-  const auto character = FirstUnencodable(text, encoding).value_or(U'?');
-  throw EConvertError(u"Printerfilen er ikke skrevet: tegnet " + CharacterText(character) +
-                      u" kan ikke skrives i malens tegnsett (" + EncodingName(encoding) + u")");
 }
 
 }  // namespace
 
-DecodedText ReadInputFile(const std::u16string& path) {
-  return ReadTextFile(path);
+std::string ReadInputFile(const std::u16string& path) {
+  return ReadFileBytes(path);
 }
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
@@ -70,54 +60,51 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   options_.encoding = overrides_.encoding.value_or(options_.encoding);
   options_.decodeXml = options_.decodeXml || overrides_.decodeXml;
   return Try(RunInput::kTemplate, [&] {
-    DecodedText read = read_(templatePath);
-    template_ = std::move(read.text);
-    templateEncoding_ = read.encoding;
-    traits_ = ReadTemplateTraits(template_, templateEncoding_);
+    template_ = TemplateFromFileBytes(read_(templatePath));
+    traits_ = ReadTemplateTraits(template_);
   });
 }
 
-RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpener* openSink,
-                                   bool lastRun) {
+RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpener* openSink) {
   RunOutcome outcome;
-  {
-    DecodedText data;
-    if ((outcome.failure = Try(RunInput::kData, [&] { data = read_(dataPath); }))) {
-      return outcome;
-    }
-    outcome.dataEncoding = data.encoding;
-    const PlaceholderValues values(data.text, settings_, options_.todaysDate, options_.decodeXml);
-    // What goes wrong while filling concerns the template's placeholders.
-    outcome.failure = Try(RunInput::kTemplate, [&] {
-      outcome.filled = FillTemplate(template_, values);
-      const bool writtenAsUtf8 = options_.encoding == OutputEncoding::kUtf8 ||
-                                 templateEncoding_ == TextEncoding::kUtf8WithMark ||
-                                 templateEncoding_ == TextEncoding::kUtf8WithoutMark;
-      outcome.printerNotes = PrinterLanguageWarnings(traits_, outcome.filled.bytes, writtenAsUtf8);
-      if (openSink != nullptr) {
-        RefuseUnlessSound(outcome.filled, options_.strict);
-        if (options_.encoding == OutputEncoding::kTemplate) {
-          outcome.filled.bytes = InTemplateEncoding(outcome.filled, templateEncoding_);
-        }
+  DecodedText data;
+  if ((outcome.failure = Try(RunInput::kData, [&] { data = DecodeFileText(read_(dataPath)); }))) {
+    return outcome;
+  }
+  outcome.dataEncoding = data.encoding;
+  const PlaceholderValues values(data.text, settings_, options_.todaysDate, options_.decodeXml);
+  const bool inTemplateEncoding = options_.encoding == OutputEncoding::kTemplate;
+  // What goes wrong while filling concerns the template's placeholders.
+  outcome.failure = Try(RunInput::kTemplate, [&] {
+    outcome.filled = FillTemplate(template_, values);
+    const bool writtenAsUtf8 = !inTemplateEncoding ||
+                               template_.encoding == TextEncoding::kUtf8WithMark ||
+                               template_.encoding == TextEncoding::kUtf8WithoutMark;
+    outcome.printerNotes = PrinterLanguageWarnings(
+        traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8);
+    if (openSink != nullptr) {
+      RefuseUnlessSound(outcome.filled, options_.strict);
+      if (inTemplateEncoding) {
+        RefuseUnencodable(outcome.filled, template_.encoding);
       }
-    });
-  }
-  // The template and the data go before the printer file's bytes are handed on.
-  if (lastRun) {
-    std::u16string().swap(template_);
-  }
+    }
+  });
   if (outcome.failure || openSink == nullptr) {
+    outcome.filled.text.reset();
     return outcome;
   }
   outcome.warnings = TemplateWarnings(outcome.filled);
   outcome.warnings.insert(outcome.warnings.end(), outcome.printerNotes.begin(),
                           outcome.printerNotes.end());
+  // The printer file is written as it is made, piece by piece, into the sink.
   outcome.failure = Try(RunInput::kPrinter, [&] {
-    const std::string bytes = std::move(outcome.filled.bytes);
     const std::unique_ptr<PrinterSink> sink = (*openSink)();
-    sink->Write(bytes);
+    outcome.filled.text->Write(
+        inTemplateEncoding ? FilledEncoding::kTemplate : FilledEncoding::kUtf8,
+        [&sink](std::string_view piece) { sink->Write(piece); });
     sink->Commit();
   });
+  outcome.filled.text.reset();
   return outcome;
 }
 
@@ -131,7 +118,7 @@ std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsS
     return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.printer, paths.Xml,
                        options.printTimeout);
   };
-  if (auto outcome = pipeline.Run(paths.Xml, &openFile, true); outcome.failure) {
+  if (auto outcome = pipeline.Run(paths.Xml, &openFile); outcome.failure) {
     outcome.failure->Rethrow();
   }
   return options.printer;

@@ -16,6 +16,7 @@
 #include "generation/placeholder_report.h"
 #include "generation/printer_language.h"
 #include "generation/printer_sink.h"
+#include "generation/template_text.h"
 #include "platform/text_file.h"
 #include "settings/settings_source.h"
 
@@ -42,8 +43,8 @@ struct RunFailure {
   [[noreturn]] void Rethrow() const { std::rethrow_exception(error); }
 };
 
-// Reads an input of a run, by its path as the user gave it.
-using InputReader = std::function<DecodedText(const std::u16string& path)>;
+// Reads an input of a run, by its path as the user gave it: the bytes as they are.
+using InputReader = std::function<std::string(const std::u16string& path)>;
 
 // Opens where a run's printer file goes. It is called once the run is sound, so that a
 // refused run touches nothing, and a printer path that cannot be written fails after the
@@ -51,13 +52,13 @@ using InputReader = std::function<DecodedText(const std::u16string& path)>;
 using SinkOpener = std::function<std::unique_ptr<PrinterSink>()>;
 
 // Reads a file from disk.
-DecodedText ReadInputFile(const std::u16string& path);
+std::string ReadInputFile(const std::u16string& path);
 
 // What one data file's run left besides its printer file.
 struct RunOutcome {
   std::optional<TextEncoding> dataEncoding;  // how the data was read, once it was
-  // The placeholders as they were taken, a "[" left open, a self-reference. Its bytes are
-  // not kept once they have gone to the sink.
+  // The placeholders as they were taken, a "[" left open, a self-reference. Its text is
+  // not kept once it has gone to the sink.
   FilledTemplate filled;
   // Each placeholder removed for want of a value and each "[" left open, one line each,
   // then the printer notes.
@@ -80,25 +81,23 @@ class GenerationPipeline {
   // follows. The first failure is returned, and the pipeline cannot run.
   std::optional<RunFailure> Prepare(const std::u16string& templatePath);
 
-  TextEncoding TemplateEncoding() const { return templateEncoding_; }
+  TextEncoding TemplateEncoding() const { return template_.encoding; }
   // The options read by Prepare.
   const GenerationOptions& Options() const { return options_; }
 
-  // Makes the printer file of one data file, opens its sink, hands it the bytes and commits
-  // it; no sink is opened when the run is refused. Under "Tegnsett=Mal" the bytes are those
-  // of the template's encoding, and a value character it cannot hold refuses the run
-  // (EConvertError, naming the placeholder and the character). Without an opener the run only
-  // reports: nothing is refused or written. lastRun lets the template go before the printer file's
-  // bytes are handed on.
-  RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink, bool lastRun = false);
+  // Makes the printer file of one data file, opens its sink, hands it the bytes as they are
+  // made and commits it; no sink is opened when the run is refused. Under "Tegnsett=Mal" the
+  // bytes are those of the template's encoding, and a value character it cannot hold refuses
+  // the run (EConvertError, naming the placeholder and the character). Without an opener the
+  // run only reports: nothing is refused or written.
+  RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink);
 
  private:
   const SettingsSource& settings_;
   InputReader read_;
   GenerationOverrides overrides_;
   GenerationOptions options_;
-  std::u16string template_;
-  TextEncoding templateEncoding_ = TextEncoding::kAnsi;
+  TemplateText template_;
   TemplateTraits traits_;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "generation/expansion.h"
+#include "generation/expansion_rules.h"
 #include "platform/exceptions.h"
 #include "platform/text_case.h"
 #include "platform/text_encoding.h"
@@ -15,55 +16,23 @@ namespace tandrel {
 
 namespace {
 
-// Counts the lines that the text passes from one position to another: a line feed, or a
-// carriage return not followed by one, ends a line.
-class LineCounter {
- public:
-  explicit LineCounter(std::u16string_view text) : text_(text) {}
-
-  std::size_t LineAt(std::size_t position) {
-    for (; at_ < position; ++at_) {
-      if (text_[at_] == u'\n' ||
-          (text_[at_] == u'\r' && (at_ + 1 >= text_.size() || text_[at_ + 1] != u'\n'))) {
-        ++line_;
-      }
-    }
-    return line_;
-  }
-
- private:
-  std::u16string_view text_;
-  std::size_t at_ = 0;
-  std::size_t line_ = 1;
-};
-
-struct TemplatePlaceholder {
-  std::size_t count = 0;
-  std::size_t line = 0;
-};
-
-struct TemplateScan {
-  // By the name in upper case.
-  std::unordered_map<std::u16string, TemplatePlaceholder> placeholders;
-  std::size_t unclosedLine = 0;  // 0 when every "[" of the template has a "]" after it
-};
-
 // The template's placeholders as the first passes pair its brackets: each "[" with the first
 // "]" after it, going on after that "]". Counted by exact spelling first, so that each
-// spelling is put in upper case once, however often it stands in the template.
-TemplateScan ScanTemplate(const std::u16string& templateText) {
-  const std::u16string_view text(templateText);
+// spelling is decoded and put in upper case once, however often it stands in the template.
+template <typename Unit, typename Decode>
+TemplateScan ScanTemplate(std::basic_string_view<Unit> text, const Decode& decode) {
+  using View = std::basic_string_view<Unit>;
   TemplateScan scan;
-  std::unordered_map<std::u16string_view, TemplatePlaceholder> bySpelling;
-  LineCounter lines(text);
+  std::unordered_map<View, TemplateScan::Name> bySpelling;
+  LineCounter<Unit> lines(text);
   std::size_t from = 0;
   for (;;) {
-    const std::size_t open = text.find(u'[', from);
-    if (open == std::u16string_view::npos) {
+    const std::size_t open = text.find(Unit('['), from);
+    if (open == View::npos) {
       break;
     }
-    const std::size_t close = text.find(u']', open + 1);
-    if (close == std::u16string_view::npos) {
+    const std::size_t close = text.find(Unit(']'), open + 1);
+    if (close == View::npos) {
       scan.unclosedLine = lines.LineAt(open);
       break;
     }
@@ -74,11 +43,20 @@ TemplateScan ScanTemplate(const std::u16string& templateText) {
     from = close + 1;
   }
   for (const auto& [spelling, found] : bySpelling) {
-    auto& name = scan.placeholders[AnsiUpperCase(spelling)];
+    auto& name = scan.placeholders[AnsiUpperCase(decode(spelling))];
     name.line = name.count == 0 ? found.line : std::min(name.line, found.line);
     name.count += found.count;
   }
   return scan;
+}
+
+TemplateScan ScanTemplate(const TemplateText& templateText) {
+  if (templateText.inUnits) {
+    return ScanTemplate(std::u16string_view(templateText.units),
+                        [](std::u16string_view spelling) { return std::u16string(spelling); });
+  }
+  return ScanTemplate(std::string_view(templateText.bytes),
+                      [&](std::string_view spelling) { return templateText.Decoded(spelling); });
 }
 
 std::u16string Where(std::size_t line) {
@@ -187,7 +165,7 @@ bool FilledTemplate::Complete() const {
   return true;
 }
 
-FilledTemplate FillTemplate(const std::u16string& templateText, const PlaceholderValues& values) {
+FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values) {
   FilledTemplate filled;
   std::unordered_set<std::u16string> taken;
   const PlaceholderLookup noting = [&](const std::u16string& name) {
@@ -201,7 +179,7 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
     return std::move(found.value);
   };
   try {
-    filled.bytes = ExpandPlaceholdersToUtf8(templateText, noting);
+    filled.text.emplace(templateText, noting, kMaxExpandedBytes);
   } catch (const EPlaceholderLoop& loop) {
     filled.selfReference = loop.Message();
   }
@@ -211,7 +189,12 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
       !values.HasXmlVariables() &&
       std::any_of(filled.placeholders.begin(), filled.placeholders.end(),
                   [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
-  const TemplateScan scan = ScanTemplate(templateText);
+  // The walk over a well-formed template has counted its names already.
+  std::optional<TemplateScan> counted;
+  if (filled.text) {
+    counted = filled.text->TakeTemplateScan();
+  }
+  const TemplateScan scan = counted ? std::move(*counted) : ScanTemplate(templateText);
   for (auto& use : filled.placeholders) {
     if (const auto it = scan.placeholders.find(AnsiUpperCase(use.name));
         it != scan.placeholders.end()) {
@@ -221,7 +204,7 @@ FilledTemplate FillTemplate(const std::u16string& templateText, const Placeholde
   }
   // The filling stops at the first "[" with no "]" after it, so a "[" left in the text is
   // one; it stands in the template, or a value brought it in.
-  if (filled.selfReference.empty() && filled.bytes.find('[') != std::string::npos) {
+  if (filled.text && filled.text->LeavesOpenBracket()) {
     UnclosedBracket unclosed{scan.unclosedLine, {}};
     if (scan.unclosedLine == 0) {
       for (const auto& use : filled.placeholders) {

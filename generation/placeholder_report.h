@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/expansion.h"
 #include "generation/placeholder_lookup.h"
+#include "generation/template_text.h"
 #include "platform/text_file.h"
 
 namespace tandrel {
@@ -30,7 +32,8 @@ struct UnclosedBracket {
 };
 
 struct FilledTemplate {
-  std::string bytes;                         // the printer file's text in UTF-8
+  // The template filled, to be written; none after a self-reference.
+  std::optional<Filling> text;
   std::vector<PlaceholderUse> placeholders;  // in the order they were taken
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.
@@ -44,7 +47,8 @@ struct FilledTemplate {
 
 // Fills the template's placeholders from the values (as the generation run does) and notes
 // each placeholder taken, where it stands, where its value came from, and a "[" left open.
-FilledTemplate FillTemplate(const std::u16string& templateText, const PlaceholderValues& values);
+// The template must stay as it is while the filled text is in use.
+FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values);
 
 // One line per placeholder removed for want of a value (for a name that a stray "[" made,
 // what it swallowed), for a "[" left open, and for data without any variable.

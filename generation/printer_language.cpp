@@ -1,5 +1,6 @@
 #include "generation/printer_language.h"
 
+#include "platform/ansi_code_page.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
@@ -17,20 +18,27 @@ bool IsControl(char16_t c) {
 constexpr std::u16string_view kFix =
     u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)";
 
-}  // namespace
-
-TemplateTraits ReadTemplateTraits(std::u16string_view text, TextEncoding encoding) {
+// Reads the traits from the template's code units, or from its bytes: a character of a
+// single-byte code page is its byte's, and one of UTF-8 counts at its first byte.
+template <typename Unit, typename Character>
+TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encoding,
+                          const Character& character) {
   TemplateTraits traits;
   traits.encoding = encoding;
-  traits.zpl = text.find(u"^XA") != std::u16string_view::npos;
+  if constexpr (sizeof(Unit) == 1) {
+    traits.zpl = text.find("^XA") != std::string_view::npos;
+  } else {
+    traits.zpl = text.find(u"^XA") != std::u16string_view::npos;
+  }
   std::size_t line = 1;
   bool lastWasControl = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+    const char16_t c = character(text[i]);
+    if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != Unit('\n')))) {
       ++line;
     }
-    if (c >= 0x80) {
+    if (c >= 0x80 && (sizeof(Unit) > 1 || encoding == TextEncoding::kAnsi ||
+                      (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)) {
       ++traits.nonAscii;
     }
     const bool control = IsControl(c);
@@ -40,7 +48,8 @@ TemplateTraits ReadTemplateTraits(std::u16string_view text, TextEncoding encodin
       traits.binaryLine = line;
     }
     lastWasControl = control;
-    if (traits.zpl && c == u'^' && text.substr(i + 1, 2) == u"CI") {
+    if (traits.zpl && c == u'^' && i + 2 < text.size() && text[i + 1] == Unit('C') &&
+        text[i + 2] == Unit('I')) {
       traits.hasCodePage = true;
       unsigned number = 0;
       std::size_t digits = 0;
@@ -61,14 +70,33 @@ TemplateTraits ReadTemplateTraits(std::u16string_view text, TextEncoding encodin
   return traits;
 }
 
+}  // namespace
+
+TemplateTraits ReadTemplateTraits(const TemplateText& templateText) {
+  if (templateText.inUnits) {
+    return ReadTraits(std::u16string_view(templateText.units), templateText.encoding,
+                      [](char16_t unit) { return unit; });
+  }
+  if (templateText.encoding == TextEncoding::kAnsi) {
+    const auto& characters = AnsiCharacters();
+    return ReadTraits(
+        std::string_view(templateText.bytes), templateText.encoding,
+        [&characters](char byte) { return characters[static_cast<unsigned char>(byte)]; });
+  }
+  // In UTF-8 every byte from 0x80 up belongs to a character from U+0080 up.
+  return ReadTraits(std::string_view(templateText.bytes), templateText.encoding, [](char byte) {
+    return static_cast<char16_t>(static_cast<unsigned char>(byte));
+  });
+}
+
 std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits,
-                                                    std::string_view bytes, bool writtenAsUtf8) {
+                                                    bool filledNonAscii, bool writtenAsUtf8) {
   std::vector<std::u16string> warnings;
   if (!writtenAsUtf8) {
     return warnings;
   }
   if (traits.zpl && !traits.selectsUtf8 && (traits.singleByteCodePage || !traits.hasCodePage) &&
-      !IsAscii(bytes)) {
+      filledNonAscii) {
     std::u16string warning = u"Malen er ZPL og ";
     if (traits.singleByteCodePage) {
       warning += u"velger et enkeltbyte-tegnsett med ^CI" +

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/template_text.h"
 #include "platform/text_file.h"
 
 namespace tandrel {
@@ -34,11 +35,11 @@ struct TemplateTraits {
   TextEncoding encoding = TextEncoding::kAnsi;
 };
 
-TemplateTraits ReadTemplateTraits(std::u16string_view text, TextEncoding encoding);
+TemplateTraits ReadTemplateTraits(const TemplateText& templateText);
 
-// The warnings for one printer file: bytes is the filled text in UTF-8, writtenAsUtf8 whether
-// the printer file holds it so.
+// The warnings for one printer file: filledNonAscii whether the filled text holds a
+// character from U+0080 up, writtenAsUtf8 whether the printer file holds it as UTF-8.
 std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits,
-                                                    std::string_view bytes, bool writtenAsUtf8);
+                                                    bool filledNonAscii, bool writtenAsUtf8);
 
 }  // namespace tandrel

@@ -71,4 +71,25 @@ std::optional<std::string> EncodeAnsi(std::u16string_view text) {
 #endif
 }
 
+bool AnsiIsSingleByte() {
+#ifdef _WIN32
+  CPINFO info{};
+  return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+#else
+  return true;
+#endif
+}
+
+const std::array<char16_t, 256>& AnsiCharacters() {
+  static const std::array<char16_t, 256> characters = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+      const std::u16string decoded = DecodeAnsi(std::string(1, static_cast<char>(b)));
+      table[b] = decoded.size() == 1 ? decoded[0] : u'\uFFFD';
+    }
+    return table;
+  }();
+  return characters;
+}
+
 }  // namespace tandrel

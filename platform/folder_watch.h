@@ -56,4 +56,10 @@ bool FileFreeOfWriters(const std::u16string& path);
 // to another file system.
 bool MoveWithoutReplacing(const std::u16string& from, const std::u16string& to);
 
+// Makes the moves into and out of a folder durable, so that after a power loss a moved file
+// is neither back where it was nor gone: on Linux the folder's names are flushed to the disk
+// (a failure is let go, the files having moved already); on Windows MoveWithoutReplacing
+// writes through, and this does nothing.
+void SyncFolderNames(const std::u16string& folder);
+
 }  // namespace tandrel

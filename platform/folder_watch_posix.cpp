@@ -159,4 +159,11 @@ bool MoveWithoutReplacing(const std::u16string& from, const std::u16string& to) 
                     SysErrorMessage(static_cast<unsigned long>(errno)));
 }
 
+void SyncFolderNames(const std::u16string& folder) {
+  const UniqueFd handle(::open(Utf16ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle) {
+    ::fsync(handle.get());
+  }
+}
+
 }  // namespace tandrel

@@ -156,4 +156,6 @@ bool MoveWithoutReplacing(const std::u16string& from, const std::u16string& to) 
                     SysErrorMessage(error));
 }
 
+void SyncFolderNames(const std::u16string&) {}
+
 }  // namespace tandrel

@@ -30,6 +30,10 @@ struct DecodedText {
 // ("Cannot open file ...") or EEncodingError.
 DecodedText ReadTextFile(const std::u16string& path);
 
+// The bytes of the file as ReadTextFile reads them, before they are decoded; it fails as
+// ReadTextFile does, but for EEncodingError.
+std::string ReadFileBytes(const std::u16string& path);
+
 // The text of ReadTextFile alone.
 std::u16string ReadAllText(const std::u16string& path);
 

@@ -70,6 +70,10 @@ void WriteAllText(const std::u16string& path, const std::u16string& text) {
   WriteAllUtf8(path, Utf16ToUtf8(text));
 }
 
+DecodedText ReadTextFile(const std::u16string& path) {
+  return DecodeFileText(ReadFileBytes(path));
+}
+
 std::u16string ReadAllText(const std::u16string& path) {
   return ReadTextFile(path).text;
 }

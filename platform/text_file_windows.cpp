@@ -13,7 +13,7 @@
 
 namespace tandrel {
 
-DecodedText ReadTextFile(const std::u16string& path) {
+std::string ReadFileBytes(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
@@ -48,7 +48,7 @@ DecodedText ReadTextFile(const std::u16string& path) {
   if (bytes.size() > kMaxFileBytes) {
     ThrowFileTooLarge(path);
   }
-  return DecodeFileText(bytes);
+  return bytes;
 }
 
 }  // namespace tandrel

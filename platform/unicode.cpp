@@ -1,5 +1,7 @@
 #include "platform/unicode.h"
 
+#include <type_traits>
+
 #include <algorithm>
 #include <array>
 
@@ -125,25 +127,32 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes, bool strict) {
   return out;
 }
 
-}  // namespace
-
-std::size_t AsciiPrefixLength(std::u16string_view text) {
-  // Blocks without an early exit inside, which the compiler can vectorise.
+// The number of code units at the start below 0x80: blocks without an early exit inside,
+// which the compiler can vectorise.
+template <typename Unit>
+std::size_t AsciiPrefix(std::basic_string_view<Unit> text) {
+  using Bits = std::make_unsigned_t<Unit>;
   constexpr std::size_t kBlock = 32;
   std::size_t i = 0;
   for (; i + kBlock <= text.size(); i += kBlock) {
-    char16_t any = 0;
+    Bits any = 0;
     for (std::size_t k = 0; k < kBlock; ++k) {
-      any |= text[i + k];
+      any = static_cast<Bits>(any | static_cast<Bits>(text[i + k]));
     }
     if (any >= 0x80) {
       break;
     }
   }
-  while (i < text.size() && text[i] < 0x80) {
+  while (i < text.size() && static_cast<Bits>(text[i]) < 0x80) {
     ++i;
   }
   return i;
+}
+
+}  // namespace
+
+std::size_t AsciiPrefixLength(std::u16string_view text) {
+  return AsciiPrefix(text);
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
@@ -211,25 +220,24 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
   return DecodeUtf8(bytes, true);
 }
 
-bool IsAscii(std::string_view bytes) {
-  // Blocks without an early exit inside, which the compiler can vectorise.
-  constexpr std::size_t kBlock = 32;
+bool IsUtf8Strict(std::string_view bytes) {
   std::size_t i = 0;
-  for (; i + kBlock <= bytes.size(); i += kBlock) {
-    unsigned char any = 0;
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      any |= static_cast<unsigned char>(bytes[i + k]);
-    }
-    if (any >= 0x80) {
-      return false;
-    }
-  }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+  while (i < bytes.size()) {
+    const std::size_t ascii = AsciiPrefixLength(bytes.substr(i));
+    i += ascii;
+    if (i < bytes.size() && !NextCodePoint(bytes, i)) {
       return false;
     }
   }
   return true;
+}
+
+std::size_t AsciiPrefixLength(std::string_view bytes) {
+  return AsciiPrefix(bytes);
+}
+
+bool IsAscii(std::string_view bytes) {
+  return AsciiPrefix(bytes) == bytes.size();
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {

@@ -18,9 +18,14 @@ bool HasSurrogate(std::u16string_view text);
 // Strict UTF-8 to UTF-16: nothing when the bytes are not valid UTF-8 (invalid or
 // truncated sequences, overlong forms, surrogate code points, values above U+10FFFF).
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
+// Whether DecodeUtf8Strict takes the bytes, without decoding them.
+bool IsUtf8Strict(std::string_view bytes);
 
 // The number of code units at the start of the text that are below 0x80.
 std::size_t AsciiPrefixLength(std::u16string_view text);
+
+// The number of bytes at the start that are below 0x80.
+std::size_t AsciiPrefixLength(std::string_view bytes);
 
 // Whether every byte is below 0x80.
 bool IsAscii(std::string_view bytes);

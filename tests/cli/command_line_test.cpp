@@ -172,10 +172,18 @@ TEST_F(CommandLineTest, HotFolderUsageIsWrongBeforeAnyFolderIsTouched) {
     std::vector<std::u16string> arguments;
     std::u16string problem;
   } cases[] = {
-      {{u"--watch", folder, u"--printer", u"{navn}.prn"}, u"--watch m\u00e5 ha --mal og --printer"},
-      {{u"--watch", folder, u"--mal", u"a"}, u"--watch m\u00e5 ha --mal og --printer"},
+      {{u"--watch", folder, u"--printer", u"{navn}.prn"},
+       u"--watch m\u00e5 ha --mal og --printer (eller --print-to)"},
+      {{u"--watch", folder, u"--print-to", u"Zebra"},
+       u"--watch m\u00e5 ha --mal og --printer (eller --print-to)"},
+      {{u"--watch", folder, u"--mal", u"a"},
+       u"--watch m\u00e5 ha --mal og --printer (eller --print-to)"},
       {{u"--watch", folder, u"--mal", u"a", u"--printer", u"ut.prn"},
        u"med --watch m\u00e5 --printer inneholde {navn}"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"ut.prn", u"--print-to", u"Zebra"},
+       u"med --watch m\u00e5 --printer inneholde {navn}"},
+      {{u"--watch", folder, u"--mal", u"a", u"--print-to", u"Zebra", u"--print-timeout", u"0"},
+       u"--print-timeout m\u00e5 v\u00e6re et antall sekunder fra 1 til 86400"},
       {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--xml", u"b"},
        u"--watch kan ikke brukes sammen med --xml eller --check"},
       {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--check"},

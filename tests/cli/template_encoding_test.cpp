@@ -105,6 +105,20 @@ TEST_F(TemplateEncodingTest, EachTemplateEncodingIsWrittenBackWithItsMark) {
   }
 }
 
+// Code units that are no text, such as half of a surrogate pair in graphic data, are bytes
+// of the template like any other.
+TEST_F(TemplateEncodingTest, AUtf16TemplateKeepsALoneSurrogateUnchanged) {
+  for (const bool bigEndian : {false, true}) {
+    const std::string mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    WriteBytes(dir_.File(u"mal.zpl"),
+               mark + EncodeUtf16(u"^FD[Ordrenr]^FS\xD800^FDx\xDC01y^FS", bigEndian));
+    const auto result = Run(dir_.File(u"mal.zpl"), {u"--encoding", u"template"});
+    EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(result.err);
+    EXPECT_EQ(ReadBytes(dir_.File(u"ut.prn")),
+              mark + EncodeUtf16(u"^FD40117^FS\xD800^FDx\xDC01y^FS", bigEndian));
+  }
+}
+
 TEST_F(TemplateEncodingTest, AValueCharacterTheCodePageLacksRefusesTheRunAndNamesIt) {
   WriteBytes(dir_.File(u"ordre.xml"),
              "<variable name=\"Kunde\">\xC5\x90rs \xC3\x89va</variable>");  // "Őrs Éva"

@@ -148,9 +148,18 @@ std::map<std::string, int> CompareWithTheLoop(std::uint32_t first, std::uint32_t
     const auto expected = test::Outcome(reference, mal, values, maxBytes);
     auto actual = test::Outcome(engine, mal, values, maxBytes);
     // The printer file's bytes, made straight from the template, are the loop's in UTF-8.
-    if (actual == expected && test::Outcome(test::ExpansionUtf8, mal, values, maxBytes) !=
-                                  test::Outcome(test::ReferenceUtf8, mal, values, maxBytes)) {
+    const auto expectedUtf8 = test::Outcome(test::ReferenceUtf8, mal, values, maxBytes);
+    if (actual == expected &&
+        test::Outcome(test::ExpansionUtf8, mal, values, maxBytes) != expectedUtf8) {
       actual.failure += " (in UTF-8)";
+    }
+    if (actual == expected &&
+        test::Outcome(test::StreamedFromUtf8, mal, values, maxBytes) != expectedUtf8) {
+      actual.failure += " (UTF-8 template as bytes, in pieces)";
+    }
+    if (actual == expected &&
+        test::Outcome(test::StreamedFromAnsi, mal, values, maxBytes) != expectedUtf8) {
+      actual.failure += " (ANSI template as bytes, in pieces)";
     }
     if (actual == expected) {
       actual = test::Outcome(anyShape, mal, values, maxBytes);

@@ -11,6 +11,8 @@
 #include "generation/expansion.h"
 #include "generation/expansion_reference.h"
 #include "generation/expansion_rules.h"
+#include "generation/template_text.h"
+#include "platform/ansi_code_page.h"
 #include "platform/exceptions.h"
 #include "platform/unicode.h"
 
@@ -44,6 +46,40 @@ inline std::u16string ReferenceUtf8(std::u16string mal, const PlaceholderLookup&
 inline std::u16string ExpansionUtf8(const std::u16string& mal, const PlaceholderLookup& lookup,
                                     std::uint64_t maxBytes) {
   return BytesAsUnits(ExpandPlaceholdersToUtf8Within(mal, lookup, maxBytes));
+}
+
+// The printer file's way: the template scanned in the bytes of its file (UTF-8, or the ANSI
+// code page where it holds every character; else in units), and the filled text handed on
+// in pieces of a few bytes, so that values written earlier are written again from their
+// pieces instead of copied.
+inline std::u16string Streamed(const TemplateText& text, const PlaceholderLookup& lookup,
+                               std::uint64_t maxBytes) {
+  std::string bytes;
+  Filling(text, lookup, maxBytes)
+      .Write(
+          FilledEncoding::kUtf8, [&bytes](std::string_view piece) { bytes.append(piece); }, 7);
+  return BytesAsUnits(bytes);
+}
+inline std::u16string StreamedFromUtf8(const std::u16string& mal, const PlaceholderLookup& lookup,
+                                       std::uint64_t maxBytes) {
+  if (HasSurrogate(mal)) {
+    return Streamed(TemplateFromText(mal), lookup, maxBytes);
+  }
+  TemplateText text;
+  text.encoding = TextEncoding::kUtf8WithoutMark;
+  text.bytes = Utf16ToUtf8(mal);
+  return Streamed(text, lookup, maxBytes);
+}
+inline std::u16string StreamedFromAnsi(const std::u16string& mal, const PlaceholderLookup& lookup,
+                                       std::uint64_t maxBytes) {
+  auto bytes = EncodeAnsi(mal);
+  if (!bytes) {
+    return Streamed(TemplateFromText(mal, TextEncoding::kAnsi), lookup, maxBytes);
+  }
+  TemplateText text;
+  text.encoding = TextEncoding::kAnsi;
+  text.bytes = std::move(*bytes);
+  return Streamed(text, lookup, maxBytes);
 }
 
 inline ExpansionOutcome Outcome(const ExpansionFunction& expand, const std::u16string& mal,

@@ -46,7 +46,7 @@ class InputsInMemory {
       if (found == texts_.end()) {
         throw EFileNotFoundException(u"The specified file was not found");
       }
-      return DecodedText{found->second, TextEncoding::kUtf8WithMark};
+      return "\xEF\xBB\xBF" + Utf16ToUtf8(found->second);
     };
   }
 
@@ -110,7 +110,7 @@ TEST_F(PipelineTest, TheTemplateIsReadOnceForEveryDataFileOfABatch) {
   ASSERT_FALSE(pipeline.Prepare(u"mal"));
   SinkInMemory second;
   EXPECT_FALSE(pipeline.Run(u"ordre", Into(sink)).failure);
-  EXPECT_FALSE(pipeline.Run(u"ordre2", Into(second), true).failure);
+  EXPECT_FALSE(pipeline.Run(u"ordre2", Into(second)).failure);
   const std::string year = Utf16ToUtf8(FormatDatePicture(Date(), u"yyyy"));
   EXPECT_EQ(sink.committed, "Ola/Tandrel AS//" + year);
   EXPECT_EQ(second.committed, "Kari/Tandrel AS//" + year);

@@ -16,9 +16,11 @@ class FillTemplateTest : public testing::Test {
 
   FilledTemplate Fill(const std::u16string& mal) {
     const PlaceholderValues values(xml_, settings_, u"20.01.2022");
-    return FillTemplate(mal, values);
+    template_ = TemplateFromText(mal);
+    return FillTemplate(template_, values);
   }
 
+  TemplateText template_;
   test::SettingsInMemory settings_;
   std::u16string xml_ =
       u"<variable name=\"Kunde\">Firma AS</variable>"
@@ -30,7 +32,7 @@ class FillTemplateTest : public testing::Test {
 
 TEST_F(FillTemplateTest, NotesEachPlaceholderInTheOrderTakenWithCountLineAndSource) {
   const auto filled = Fill(u"[Kunde] [KUNDE]\r\n[Merknad]\n[Firma]\r[Kunder][Lang]");
-  EXPECT_EQ(filled.bytes,
+  EXPECT_EQ(filled.text->Utf8(),
             "Firma AS Firma AS\r\nLevert 20.01.2022, \nTandrel AS\rf\xC3\xB8rste linje\r\n"
             "andre linje");
   struct Row {

@@ -6,9 +6,8 @@
 # accepts) with their messages and within their timeouts.
 # Usage: check_print.sh DATA_DIR CLI [RUNNER...]
 #
-# The scheduler has its own configuration, spool, logs and socket in a temporary folder,
-# reached through CUPS_SERVER: it never reads /etc/cups nor talks to the system's scheduler,
-# and it has no printer but the test's queues, whose device is the listener.
+# The scheduler is the test's own (see private_printer.sh): it has no printer but the test's
+# queues, whose device is the listener.
 set -u
 data="$1"
 shift
@@ -16,95 +15,9 @@ cli=("$@")
 [ "${cli[0]}" = "" ] && cli=("${cli[@]:1}")
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../support/checks.sh"
-
-pids=()
-stop_pid() {
-  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
-  return 0
-}
-cleanup() {
-  for pid in "${pids[@]}"; do
-    stop_pid "$pid"
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in cupsd lpadmin lpstat cupsdisable python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAILED: $tool is missing (scripts/setup.sh installs Debian's cups)"
-    exit 1
-  fi
-done
-
-# The scheduler runs its backends as the user lp, which must reach the spool.
-chmod 755 "$work"
-cups="$work/cups"
-mkdir -p "$cups/conf" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
-export CUPS_SERVER="$cups/cups.sock"
-cat >"$cups/conf/cupsd.conf" <<CONF
-Listen $CUPS_SERVER
-Browsing No
-BrowseLocalProtocols none
-DefaultAuthType None
-WebInterface No
-LogLevel info
-PageLogFormat %p %j %{job-name}
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-CONF
-cat >"$cups/conf/cups-files.conf" <<CONF
-ServerRoot $cups/conf
-RequestRoot $cups/spool
-TempDir $cups/spool/tmp
-CacheDir $cups/cache
-StateDir $cups/state
-Printcap $cups/state/printcap
-ErrorLog $cups/log/error_log
-AccessLog $cups/log/access_log
-PageLog $cups/log/page_log
-FileDevice No
-CONF
-cupsd -f -c "$cups/conf/cupsd.conf" -s "$cups/conf/cups-files.conf" >"$cups/log/cupsd.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  lpstat -r >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! lpstat -r >/dev/null 2>&1; then
-  echo "FAILED: the private CUPS scheduler did not start"
-  cat "$cups/log/cupsd.out" "$cups/log/error_log" 2>/dev/null
-  exit 1
-fi
-
-# Starts a listener (see listener.py) and sets $listener_pid and $listener_port.
-start_listener() {
-  local mode="$1" name="$2"
-  mkdir -p "$work/$name"
-  python3 "$here/listener.py" "$mode" "$work/$name.port" "$work/$name" &
-  listener_pid=$!
-  pids+=("$listener_pid")
-  for _ in $(seq 100); do
-    [ -s "$work/$name.port" ] && break
-    sleep 0.1
-  done
-  listener_port="$(cat "$work/$name.port")"
-}
-# Waits a little for a file a listener writes.
-wait_for() {
-  for _ in $(seq 100); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$here/private_printer.sh"
+require_tools cupsd lpadmin lpstat cupsdisable python3
+start_cups
 
 start_listener save printer
 printer_pid="$listener_pid"

@@ -5,6 +5,8 @@ Usage: listener.py MODE PORT_FILE [OUT_DIR]
 Writes the port it listens on to PORT_FILE once it listens, then, by MODE:
   save         takes each connection in turn and saves what it receives, up to the
                client's close, as OUT_DIR/job-N.bin (N from 1), then closes its half
+  save-slow    the same, but closes its half a tenth of a second after saving the job, as
+               a printer slow to confirm: a client ended meanwhile has had its job printed
   close-early  takes each connection, reads a few bytes and closes with the rest unread,
                which resets the connection
   no-accept    never accepts: its queue of waiting connections is filled by one connection
@@ -15,6 +17,7 @@ import os
 import signal
 import socket
 import sys
+import time
 
 mode, port_file = sys.argv[1], sys.argv[2]
 out_dir = sys.argv[3] if len(sys.argv) > 3 else None
@@ -54,4 +57,6 @@ while True:
     with open(path + ".tmp", "wb") as f:
         f.write(received)
     os.rename(path + ".tmp", path)
+    if mode == "save-slow":
+        time.sleep(0.1)
     connection.close()

@@ -9,16 +9,12 @@ cli="$2"
 writer="$3"
 runner="${4:-}"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/watching.sh"
 
-run=()
-stop_signal=TERM
 kill_rounds=8
 kill_window_ms=15
 if [ -n "$runner" ]; then
-  run=("$runner")
-  # Wine hands SIGINT to the program as Ctrl+C; every start of a Windows program takes a
-  # second or so.
-  stop_signal=INT
+  # Every start of a Windows program takes a second or so.
   kill_rounds=4
   kill_window_ms=1000
 fi
@@ -27,88 +23,6 @@ settle=300
 cd "$work"
 cp "$data/etikett.zpl" mal.zpl
 printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >innstillinger.ini
-
-# Orders FIRST to LAST as data files FOLDER/PREFIX-N.xml, each for its own customer, or
-# without a customer when a fifth argument is given.
-orders() {
-  mkdir -p "$1"
-  awk -v dir="$1" -v prefix="$2" -v first="$3" -v last="$4" -v drop="${5:-}" '
-    { lines[NR] = $0 }
-    END {
-      for (n = first; n <= last; n++) {
-        file = dir "/" prefix "-" n ".xml"
-        for (i = 1; i <= NR; i++) {
-          line = lines[i]
-          if (drop != "" && line ~ /"Kunde"/) continue
-          sub(/Blåbær Rørleggerservice AS/, "Kunde nummer " n, line)
-          sub(/ORD-2026-0457/, "ORD-" n, line)
-          print line > file
-        }
-        close(file)
-      }
-    }' "$data/ordre.xml"
-}
-
-# Waits until the command succeeds, up to the given number of seconds.
-wait_until() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    if eval "$*"; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-count() { find "$1" -maxdepth 1 -type f -name "$2" 2>/dev/null | wc -l; }
-
-# Starts the watcher on a folder with its printer files in FOLDER-ut; sets pid.
-start_watch() {
-  local folder="$1"
-  shift
-  mkdir -p "$folder" "$folder-ut"
-  "${run[@]}" "$cli" --watch "$folder" --mal mal.zpl --printer "$folder-ut/{navn}.prn" \
-    --ini innstillinger.ini --settle "$settle" "$@" >>"$folder.log" 2>>"$folder.err" &
-  pid=$!
-}
-
-# Asks the watcher to stop and waits for it to end; sets code to its exit code.
-stop_watch() {
-  if [ -z "$runner" ]; then
-    # A watcher asked to stop before it has begun to watch has nothing in hand and ends at
-    # once by the signal: wait until it takes SIGTERM itself (bit 15 of SigCgt).
-    wait_until 10 '[ $(( 0x$(awk "/^SigCgt/ {print \$2}" /proc/$pid/status 2>/dev/null || echo 0) & 0x4000 )) -ne 0 ]' ||
-      true
-  fi
-  kill -s "$stop_signal" "$pid"
-  if [ -n "$runner" ]; then
-    # Wine now and then drops a SIGINT that comes while it waits on its server: when the
-    # watcher has not ended 5 seconds later, Ctrl+C is given again.
-    for ((tries = 0; tries < 6; tries++)); do
-      wait_until 5 '! kill -0 "$pid" 2>/dev/null' && break
-      echo "Ctrl+C given again"
-      kill -s "$stop_signal" "$pid" 2>/dev/null
-    done
-  fi
-  wait "$pid"
-  code=$?
-}
-
-# The printer files a batch run makes of the data files in a folder, for comparison.
-reference() {
-  local from="$1" to="$2"
-  shift 2
-  mkdir -p "$to"
-  "${run[@]}" "$cli" --quiet --xml "$from/*.xml" --printer "$to/{navn}.prn" --mal mal.zpl \
-    --ini innstillinger.ini "$@" >/dev/null 2>&1
-}
-
-same_printer_files() {
-  diff <(cd "$1" && find . -name '*.prn' | sort | xargs md5sum) \
-    <(cd "$2" && find . -name '*.prn' | sort | xargs md5sum) >/dev/null
-}
 
 echo "== files there at start, renamed in, written slowly, refused and unreadable"
 mkdir -p inn kilde
@@ -189,20 +103,12 @@ orders drept-kilde refusert 1 10 drop
 reference drept-kilde drept-referanse --strict
 cp drept-kilde/*.xml drept/
 for round in $(seq "$kill_rounds"); do
-  # The kill comes a random moment after a random number of files has been logged, so that
-  # it falls anywhere in the making, the flush and the moving of a group.
   : >drept.log
-  target=$((RANDOM % (1 + $(count drept "*.xml") / 3)))
   start_watch drept --strict
-  for ((i = 0; i < 6000 && $(wc -l <drept.log) < target; i++)); do sleep 0.01; done
-  sleep "$(awk "BEGIN { srand($RANDOM); print rand() * $kill_window_ms / 1000 }")"
-  kill -KILL "$pid"
-  wait "$pid" 2>/dev/null
+  kill_at_random drept
   echo "after kill $round: $(count drept "*.xml") waiting, $(count drept/ferdig "*.xml") done," \
     "$(count drept/feilet "*.xml") failed"
-  check "after kill $round every data file is in exactly one folder" \
-    '[ "$(cat <(ls drept | grep "\.xml$") <(ls drept/ferdig) <(ls drept/feilet | grep "\.xml$") | sort | uniq -d | wc -l)" -eq 0 ] &&
-     [ $(($(count drept "*.xml") + $(count drept/ferdig "*.xml") + $(count drept/feilet "*.xml"))) -eq 610 ]'
+  check "after kill $round every data file is in exactly one folder" 'each_in_one_folder drept 610'
 done
 start_watch drept --strict
 check "after the restart every file is done or failed" \
@@ -230,5 +136,37 @@ check "a stop request mid-run ends with exit code 0" '[ "$code" -eq 0 ]'
 check "each file done has its printer file, the others wait" \
   '[ $(($(count stopp/ferdig "*.xml") + $(count stopp "*.xml"))) -eq 1000 ] &&
    (for f in stopp/ferdig/*.xml; do n="$(basename "$f" .xml)"; cmp -s "stopp-ut/$n.prn" "stopp-referanse/$n.prn" || exit 1; done)'
+
+if [ -z "$runner" ] && command -v strace >/dev/null; then
+  echo "== the moves flushed to the disk, once per group"
+  orders varig-kilde ordre 1 50
+  start_watch varig
+  wait_until 10 '[ -d varig/feilet ]'
+  # Traced from when it waits for files: a trace file with a line in it.
+  strace -f -qq -e trace=openat,fsync,renameat2,poll,ppoll -o varig.trace -p "$pid" &
+  tracer=$!
+  wait_until 10 '[ -s varig.trace ]'
+  mv varig-kilde/*.xml varig/
+  check "the files are done" 'wait_until 60 "[ \$(count varig/ferdig \"*.xml\") -eq 50 ]"'
+  stop_watch
+  wait "$tracer"
+  # After the last move into the done folder, that folder and then the watched folder are
+  # flushed (fsync of a descriptor opened on them), with fewer flushes than files.
+  durable() {
+    awk '
+      /openat\(.*O_DIRECTORY/ { split($0, q, "\""); fd = $NF; folder[fd] = q[2] }
+      /renameat2\(.*"varig\/ferdig\// { moves++; done_pending = 1; watched_pending = 1 }
+      /fsync\(/ {
+        fd = $0; sub(/.*fsync\(/, "", fd); sub(/\).*/, "", fd)
+        if (folder[fd] == "varig/ferdig") { flushes++; done_pending = 0 }
+        else if (folder[fd] == "varig" && !done_pending) watched_pending = 0
+      }
+      END {
+        printf "%d moves into the done folder, %d flushes of it\n", moves, flushes
+        exit !(moves == 50 && !done_pending && !watched_pending && flushes * 2 < moves)
+      }' varig.trace
+  }
+  check "the moves are flushed to the disk, once per group" durable
+fi
 
 checks_done
