@@ -182,14 +182,9 @@ class DialogTextsTest : public QObject {
     shown_["open dialog: columns"] = Joined(headers);
     shown_["open dialog: first place"] =
         dialog.findChild<QListView*>("sidebar")->model()->index(0, 0).data().toString();
-    for (const char* name : {"qt_rename_action", "qt_delete_action", "qt_show_hidden_action",
-                             "qt_new_folder_action"}) {
-      shown_[QStringLiteral("open dialog: menu ") + name] =
-          dialog.findChild<QAction*>(name)->text();
-    }
 
     // The listing comes in the background: the folder "Ark" and the file "gammel.prn", in the
-    // view the dialog shows (it keeps the user's last choice of view or details).
+    // view the dialog shows (it keeps the user's last choice of list or details).
     QAbstractItemView* view =
         dialog.viewMode() == QFileDialog::Detail
             ? static_cast<QAbstractItemView*>(dialog.findChild<QTreeView*>("treeView"))
@@ -212,8 +207,8 @@ class DialogTextsTest : public QObject {
     shown_["open dialog: type of a folder"] = folder.siblingAtColumn(2).data().toString();
 
     // The file's context menu, as a right click opens it; then "Delete" on the file asks
-    // first, and "No" keeps it.
-    // (The listing may still be sorted: a persistent index follows the file's row.)
+    // first, and "No" keeps it. (The listing may still be sorted: a persistent index follows
+    // the file's row.)
     const QPersistentModelIndex file = row(QStringLiteral("gammel.prn"));
     view->selectionModel()->setCurrentIndex(
         file, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
