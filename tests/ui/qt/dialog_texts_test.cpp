@@ -295,7 +295,7 @@ class DialogTextsTest : public QObject {
     QCoreApplication::installTranslator(&asked);
     MainWindow& window = *Application.MainForm();
     window.ShowCentred();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     WhenUp<QFileDialog>([&](QFileDialog& dialog) {
       const RejectAtEnd reject{dialog};
