@@ -86,7 +86,30 @@ std::u16string Table(const std::vector<std::array<std::u16string, 6>>& rows) {
   return text;
 }
 
-std::u16string FilledText(const FilledTemplate& filled) {
+// The notes on a value: how it was taken from the XML data, and a character the printer
+// file's encoding lacks.
+std::u16string ValueNotes(const PlaceholderUse& use, std::optional<TextEncoding> printerEncoding) {
+  std::u16string notes = XmlNotesText(use.xmlNotes);
+  if (printerEncoding) {
+    if (std::u16string unencodable = UnencodableValueText(use, *printerEncoding);
+        !unencodable.empty()) {
+      notes += (notes.empty() ? u"" : u"; ") + unencodable;
+    }
+  }
+  return notes;
+}
+
+// Every value can be written in the printer file's encoding.
+bool Encodable(const FilledTemplate& filled, std::optional<TextEncoding> printerEncoding) {
+  return !printerEncoding ||
+         std::none_of(filled.placeholders.begin(), filled.placeholders.end(),
+                      [&](const PlaceholderUse& use) {
+                        return !UnencodableValueText(use, *printerEncoding).empty();
+                      });
+}
+
+std::u16string FilledText(const FilledTemplate& filled,
+                          std::optional<TextEncoding> printerEncoding) {
   // The column of notes is there only when a value has one.
   std::vector<std::array<std::u16string, 6>> rows = {
       {u"Plassholder", u"Antall", u"Linje", u"Kilde", u"Verdi", u""}};
@@ -97,7 +120,7 @@ std::u16string FilledText(const FilledTemplate& filled) {
     name += u']';
     rows.push_back({std::move(name), DecimalText(use.count),
                     use.line > 0 ? DecimalText(use.line) : u"(verdi)", SourceText(use.source),
-                    ShortenToOneLine(use.value), XmlNotesText(use.xmlNotes)});
+                    ShortenToOneLine(use.value), ValueNotes(use, printerEncoding)});
     withValue += use.source == ValueSource::None ? 0 : 1;
     if (!rows.back()[5].empty()) {
       rows.front()[5] = u"Merknad";
@@ -125,7 +148,8 @@ nlohmann::ordered_json InputJson(const ReportedInput& input) {
   return json;
 }
 
-nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
+nlohmann::ordered_json FilledJson(const FilledTemplate& filled,
+                                  std::optional<TextEncoding> printerEncoding) {
   nlohmann::ordered_json placeholders = nlohmann::ordered_json::array();
   for (const auto& use : filled.placeholders) {
     placeholders.push_back({{"name", Utf16ToUtf8(use.name)},
@@ -133,14 +157,15 @@ nlohmann::ordered_json FilledJson(const FilledTemplate& filled) {
                             {"line", use.line > 0 ? nlohmann::ordered_json(use.line) : nullptr},
                             {"source", SourceKey(use.source)},
                             {"value", Utf16ToUtf8(use.value)}});
-    if (const std::u16string notes = XmlNotesText(use.xmlNotes); !notes.empty()) {
+    if (const std::u16string notes = ValueNotes(use, printerEncoding); !notes.empty()) {
       placeholders.back()["notes"] = Utf16ToUtf8(notes);
     }
   }
-  nlohmann::ordered_json json = {{"placeholders", placeholders},
-                                 {"unclosedBracket", nullptr},
-                                 {"selfReference", nullptr},
-                                 {"complete", filled.Complete()}};
+  nlohmann::ordered_json json = {
+      {"placeholders", placeholders},
+      {"unclosedBracket", nullptr},
+      {"selfReference", nullptr},
+      {"complete", filled.Complete() && Encodable(filled, printerEncoding)}};
   if (filled.dataWithoutVariables) {
     json["noVariables"] = true;
   }
@@ -164,8 +189,9 @@ bool CheckReport::Complete() const {
   if (printer && !printer->ready) {
     return false;
   }
-  return std::all_of(data.begin(), data.end(), [](const CheckedData& checked) {
-    return checked.filled && checked.filled->Complete();
+  return std::all_of(data.begin(), data.end(), [this](const CheckedData& checked) {
+    return checked.filled && checked.filled->Complete() &&
+           Encodable(*checked.filled, printerEncoding);
   });
 }
 
@@ -183,7 +209,7 @@ std::u16string CheckReportText(const CheckReport& report) {
     text += u'\n';
     text += InputLine(u"xml", checked.xml);
     if (checked.filled) {
-      text += FilledText(*checked.filled);
+      text += FilledText(*checked.filled, report.printerEncoding);
       for (const auto& note : checked.printerNotes) {
         text += u"Merknad: " + note + u"\n";
       }
@@ -199,7 +225,7 @@ std::u16string CheckReportJson(const CheckReport& report) {
   for (const auto& checked : report.data) {
     nlohmann::ordered_json entry = {{"xml", InputJson(checked.xml)}};
     if (checked.filled) {
-      entry.update(FilledJson(*checked.filled));
+      entry.update(FilledJson(*checked.filled, report.printerEncoding));
       if (!checked.printerNotes.empty()) {
         nlohmann::ordered_json notes = nlohmann::ordered_json::array();
         for (const auto& note : checked.printerNotes) {

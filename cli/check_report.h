@@ -35,13 +35,16 @@ struct CheckedPrinter {
 
 struct CheckReport {
   ReportedInput mal;
+  // The encoding the printer file would be written in when it is the template's own
+  // ("Tegnsett=Mal"): a value it cannot hold would refuse the run. Nothing for UTF-8.
+  std::optional<TextEncoding> printerEncoding;
   std::u16string settingsPath;
   bool settingsExist = false;
   std::optional<CheckedPrinter> printer;
   std::vector<CheckedData> data;
 
-  // Every data file was read and every placeholder of each got a value, and the printer,
-  // when there is one, would take a job.
+  // Every data file was read, every placeholder of each got a value the printer file's
+  // encoding can hold, and the printer, when there is one, would take a job.
   bool Complete() const;
 };
 

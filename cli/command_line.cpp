@@ -614,6 +614,9 @@ class CommandLineRun {
   CommandLineResult Check(const std::vector<DataFile>& files) {
     CheckReport report;
     report.mal = {FullPath(*arguments_.mal), pipeline_.TemplateEncoding()};
+    if (pipeline_.Options().encoding == OutputEncoding::kTemplate) {
+      report.printerEncoding = pipeline_.TemplateEncoding();
+    }
     report.settingsPath = settings_.FileName();
     report.settingsExist = FileExists(settings_.FileName());
     if (arguments_.printTo) {

@@ -9,6 +9,7 @@
 #include "generation/expansion_rules.h"
 #include "platform/exceptions.h"
 #include "platform/text_case.h"
+#include "platform/text_encoding.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
@@ -253,6 +254,16 @@ std::u16string XmlNotesText(const XmlValueNotes& notes) {
     add(u"navnet st\u00e5r flere ganger i XML-filen; den f\u00f8rste gjelder");
   }
   return text;
+}
+
+std::u16string UnencodableValueText(const PlaceholderUse& use, TextEncoding encoding) {
+  const auto character = FirstUnencodable(use.value, encoding);
+  if (!character) {
+    return {};
+  }
+  return u"verdien av [" + ShortenToOneLine(use.name) + u"] har tegnet " +
+         CharacterText(*character) + u", som malens tegnsett (" + EncodingName(encoding) +
+         u") ikke har (Tegnsett=Mal)";
 }
 
 void RefuseUnlessSound(const FilledTemplate& filled, bool strict) {

@@ -12,6 +12,7 @@
 #include "generation/expansion.h"
 #include "generation/placeholder_lookup.h"
 #include "generation/template_text.h"
+#include "platform/text_file.h"
 
 namespace tandrel {
 
@@ -57,6 +58,12 @@ std::vector<std::u16string> TemplateWarnings(const FilledTemplate& filled);
 
 // The notes on a value taken from the XML data, joined by "; "; empty when there are none.
 std::u16string XmlNotesText(const XmlValueNotes& notes);
+
+// What keeps the value from being written in the given encoding (the template's, under
+// "Tegnsett=Mal"), in the words of the refused run: "verdien av [Kunde] har tegnet «Ő»
+// (U+0150), som malens tegnsett (ANSI) ikke har (Tegnsett=Mal)"; empty when the encoding holds
+// every character of the value.
+std::u16string UnencodableValueText(const PlaceholderUse& use, TextEncoding encoding);
 
 // Ends the run the way its options demand: a self-reference always (EPlaceholderLoop); under
 // strict, anything TemplateWarnings would name (EPlaceholdersWithoutValue, listing them).

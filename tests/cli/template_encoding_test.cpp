@@ -1,6 +1,8 @@
 // The printer file in the template's own encoding (Tegnsett=Mal, --encoding template).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -132,6 +134,67 @@ TEST_F(TemplateEncodingTest, AValueCharacterTheCodePageLacksRefusesTheRunAndName
             u"mal: " +
                 dir_.File(u"mal.zpl") + u"\n");
   EXPECT_EQ(ReadBytes(dir_.File(u"ut.prn")), "old");
+}
+
+TEST_F(TemplateEncodingTest, CheckNotesAValueTheTemplatesCodePageLacksAsTheRunRefusesIt) {
+  WriteBytes(dir_.File(u"ordre.xml"),
+             "<variable name=\"Kunde\">\xC5\x90rs \xC3\x89va</variable>"     // "Őrs Éva"
+             "<variable name=\"Ordrenr\">40117 \xE2\x80\x93 B</variable>");  // "–" is in 1252
+  const std::string ansi = "^FD[Kunde]^FS ^FD[Ordrenr]^FS ^FDBl\xE5";
+  WriteBytes(dir_.File(u"mal.zpl"), ansi);
+  // What the run that would write says.
+  const auto refused = Run(dir_.File(u"mal.zpl"), {u"--encoding", u"template"});
+  ASSERT_EQ(refused.exitCode, 1);
+  const std::u16string prefix = u"Printerfilen er ikke skrevet: ";
+  ASSERT_TRUE(refused.err.starts_with(prefix)) << testing::PrintToString(refused.err);
+  const std::u16string note =
+      refused.err.substr(prefix.size(), refused.err.find(u'\n') - prefix.size());
+  EXPECT_EQ(note,
+            u"verdien av [Kunde] har tegnet \u00ab\u0150\u00bb (U+0150), som malens tegnsett "
+            u"(ANSI) ikke har (Tegnsett=Mal)");
+
+  const std::string tegnsettMal = "[Program]\r\nTegnsett=Mal\r\n";
+  const struct {
+    const char* what;
+    std::string ini;
+    std::vector<std::u16string> more;
+    std::string mal;
+    bool refused;
+  } cases[] = {
+      {"--encoding template", "", {u"--encoding", u"template"}, ansi, true},
+      {"Tegnsett=Mal", tegnsettMal, {}, ansi, true},
+      {"Tegnsett=Mal, --encoding utf-8", tegnsettMal, {u"--encoding", u"utf-8"}, ansi, false},
+      {"UTF-8 by default", "", {}, ansi, false},
+      {"Tegnsett=Mal, a UTF-8 template", tegnsettMal, {}, "\xEF\xBB\xBF^FD[Kunde]^FS", false},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(Ini(), c.ini);
+    WriteBytes(dir_.File(u"mal.zpl"), c.mal);
+    std::vector<std::u16string> arguments = {u"--check", u"--mal", dir_.File(u"mal.zpl"), u"--xml",
+                                             dir_.File(u"ordre.xml")};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const auto text = RunCommandLine(arguments, Ini(), [] { return std::string(); });
+    EXPECT_EQ(text.exitCode, c.refused ? 1 : 0) << c.what;
+    const std::size_t row = text.out.find(u"\n[Kunde]");
+    ASSERT_NE(row, std::u16string::npos) << c.what << testing::PrintToString(text.out);
+    const std::u16string kunde = text.out.substr(row + 1, text.out.find(u'\n', row + 1) - row - 1);
+    // The note stands in the last column, beside the value.
+    EXPECT_NE(kunde.find(u"  \u0150rs \u00c9va"), std::u16string::npos) << c.what;
+    EXPECT_EQ(kunde.ends_with(u"  " + note), c.refused) << c.what << testing::PrintToString(kunde);
+    EXPECT_EQ(text.out.find(u"Merknad\n") != std::u16string::npos, c.refused) << c.what;
+    EXPECT_FALSE(test::Exists(dir_.File(u"ut.prn"))) << c.what;
+
+    arguments.push_back(u"--json");
+    const auto json = nlohmann::json::parse(
+        Utf16ToUtf8(RunCommandLine(arguments, Ini(), [] { return std::string(); }).out));
+    const auto& data = json["data"][0];
+    EXPECT_EQ(data["placeholders"][0].value("notes", ""), c.refused ? Utf16ToUtf8(note) : "")
+        << c.what;
+    EXPECT_FALSE(data["placeholders"].size() > 1 && data["placeholders"][1].contains("notes"))
+        << c.what;
+    EXPECT_EQ(data["complete"], !c.refused) << c.what;
+    EXPECT_EQ(json["complete"], !c.refused) << c.what;
+  }
 }
 
 TEST_F(TemplateEncodingTest, AnUnknownEncodingIsAFailureWithAClearMessage) {

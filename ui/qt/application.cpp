@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <utility>
 
+#include "ui/qt/dialog_texts.h"
+
 namespace tandrel::qt {
 
 TApplication::TApplication(std::u16string executablePath)
-    : executablePath_(std::move(executablePath)) {}
+    : executablePath_(std::move(executablePath)), dialogTexts_(InstallDialogTexts()) {}
 
 void TApplication::CreateForm() {
   mainForm_ = std::make_unique<MainWindow>(

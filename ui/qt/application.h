@@ -1,8 +1,10 @@
 // The application object of the Linux window: it creates the program's one window, runs the
 // event loop until that window is closed and shows every failure of a handler in the error
-// box. The entry routine creates Qt's own application object first.
+// box. Qt's own dialogs speak Norwegian when the user's language is Norwegian Bokmål. The
+// entry routine creates Qt's own application object first.
 #pragma once
 
+#include <QTranslator>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace tandrel::qt {
 class TApplication {
  public:
   // executablePath: the running program, beside which the settings file and "Data" are
-  // found.
+  // found. Installs the Norwegian texts of Qt's dialogs when the locale asks for them.
   explicit TApplication(std::u16string executablePath);
 
   // The caption of the error box and of the message dialog.
@@ -30,6 +32,8 @@ class TApplication {
  private:
   std::u16string executablePath_;
   std::u16string title_;
+  // Installed for as long as the window may show a dialog: it goes after the window.
+  std::unique_ptr<QTranslator> dialogTexts_;
   std::unique_ptr<MainWindow> mainForm_;
 };
 
