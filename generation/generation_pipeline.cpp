@@ -28,11 +28,8 @@ std::optional<RunFailure> Try(RunInput input, Step&& step) {
 // the run; every character of the template itself can be written back.
 void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
   for (const auto& use : filled.placeholders) {
-    if (const auto character = FirstUnencodable(use.value, encoding)) {
-      throw EConvertError(u"Printerfilen er ikke skrevet: verdien av [" +
-                          ShortenToOneLine(use.name) + u"] har tegnet " +
-                          CharacterText(*character) + u", som malens tegnsett (" +
-                          EncodingName(encoding) + u") ikke har (Tegnsett=Mal)");
+    if (std::u16string problem = UnencodableValueText(use, encoding); !problem.empty()) {
+      throw EConvertError(u"Printerfilen er ikke skrevet: " + problem);
     }
   }
 }
