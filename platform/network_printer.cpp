@@ -6,6 +6,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/printer_queue.h"
+#include "platform/printer_queue_internal.h"
 #include "platform/system_error.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
@@ -101,10 +102,6 @@ std::u16string ErrorText(int error) {
   return SysErrorMessage(static_cast<unsigned long>(error));
 }
 
-std::u16string Seconds(std::chrono::seconds timeout) {
-  return DecimalText(static_cast<std::size_t>(timeout.count())) + u" sekunder";
-}
-
 struct Endpoint {
   std::string host;
   std::string port;
@@ -137,8 +134,8 @@ Endpoint ParseEndpoint(const std::u16string& printer) {
                          endpoint.port.find_first_not_of("0123456789") == std::string::npos &&
                          std::stoul(endpoint.port) >= 1 && std::stoul(endpoint.port) <= 65535;
   if (endpoint.host.empty() || endpoint.host.find('/') != std::string::npos || !portValid) {
-    throw EPrintError(u"Skriveren \u00ab" + printer +
-                      u"\u00bb er ikke en gyldig nettverksadresse (bruk tcp://VERT eller "
+    throw EPrintError(u"Skriveren " + Quoted(printer) +
+                      u" er ikke en gyldig nettverksadresse (bruk tcp://VERT eller "
                       u"tcp://VERT:PORT)");
   }
   return endpoint;
@@ -196,7 +193,7 @@ Socket Connect(const std::u16string& printer, Clock::time_point deadline,
 #else
     const std::u16string reason = Utf8ToUtf16(gai_strerror(error));
 #endif
-    throw EPrintError(u"Skriveren \u00ab" + printer + u"\u00bb finnes ikke: " + reason);
+    throw EPrintError(u"Skriveren " + Quoted(printer) + u" finnes ikke: " + reason);
   }
   int lastError = 0;
   for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next) {
@@ -214,7 +211,7 @@ Socket Connect(const std::u16string& printer, Clock::time_point deadline,
       continue;
     }
     if (!WaitFor(socket.get(), POLLOUT, deadline)) {
-      throw EPrintError(u"Skriveren \u00ab" + printer + u"\u00bb svarte ikke innen " +
+      throw EPrintError(u"Skriveren " + Quoted(printer) + u" svarte ikke innen " +
                         Seconds(timeout) + u"; ingenting er sendt");
     }
     int error = 0;
@@ -225,7 +222,7 @@ Socket Connect(const std::u16string& printer, Clock::time_point deadline,
     }
     lastError = error;
   }
-  throw EPrintError(u"Skriveren \u00ab" + printer + u"\u00bb tar ikke imot utskrift: " +
+  throw EPrintError(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift: " +
                     ErrorText(lastError) + u"; ingenting er sendt");
 }
 
@@ -237,7 +234,7 @@ void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes
   const Clock::time_point deadline = Clock::now() + timeout;
   const Socket socket = Connect(printer, deadline, timeout);
   const auto timedOut = [&](const std::u16string& what) {
-    return EPrintError(u"Skriveren \u00ab" + printer + u"\u00bb " + what + u" innen " +
+    return EPrintError(u"Skriveren " + Quoted(printer) + u" " + what + u" innen " +
                        Seconds(timeout) + u"; forbindelsen er brutt");
   };
   std::size_t sent = 0;
@@ -253,8 +250,8 @@ void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes
       if (WouldBlock(error)) {
         continue;
       }
-      throw EPrintError(u"Skriveren \u00ab" + printer +
-                        u"\u00bb lukket forbindelsen f\u00f8r hele utskriften var sendt (" +
+      throw EPrintError(u"Skriveren " + Quoted(printer) +
+                        u" lukket forbindelsen f\u00f8r hele utskriften var sendt (" +
                         DecimalText(sent) + u" av " + DecimalText(bytes.size()) + u" byte): " +
                         ErrorText(error));
     }
@@ -276,8 +273,8 @@ void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes
       if (WouldBlock(error)) {
         continue;
       }
-      throw EPrintError(u"Skriveren \u00ab" + printer +
-                        u"\u00bb brot forbindelsen f\u00f8r den hadde tatt imot hele "
+      throw EPrintError(u"Skriveren " + Quoted(printer) +
+                        u" brot forbindelsen f\u00f8r den hadde tatt imot hele "
                         u"utskriften: " +
                         ErrorText(error));
     }

@@ -1,6 +1,17 @@
 #include "platform/printer_queue.h"
 
+#include "platform/printer_queue_internal.h"
+#include "platform/unicode.h"
+
 namespace tandrel {
+
+std::u16string Quoted(const std::u16string& printer) {
+  return u"\u00ab" + printer + u"\u00bb";
+}
+
+std::u16string Seconds(std::chrono::seconds timeout) {
+  return DecimalText(static_cast<std::size_t>(timeout.count())) + u" sekunder";
+}
 
 bool IsNetworkPrinter(std::u16string_view printer) {
   return printer.starts_with(u"tcp://");

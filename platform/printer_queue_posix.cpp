@@ -10,6 +10,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/printer_queue.h"
+#include "platform/printer_queue_internal.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
 
@@ -109,10 +110,6 @@ constexpr std::chrono::milliseconds kPollInterval{200};
 const char* const kPrinterAttributes[] = {"printer-name", "printer-state", "printer-state-message",
                                           "printer-state-reasons", "printer-is-accepting-jobs"};
 const char* const kJobAttributes[] = {"job-state", "job-state-message", "job-state-reasons"};
-
-std::u16string Quoted(const std::u16string& name) {
-  return u"\u00ab" + name + u"\u00bb";
-}
 
 std::u16string LastCupsError() {
   return Utf8ToUtf16(Cups().cupsLastErrorString());
@@ -276,10 +273,6 @@ class CreatedJob {
   int id_;
   bool done_ = false;
 };
-
-std::u16string Seconds(std::chrono::seconds timeout) {
-  return DecimalText(static_cast<std::size_t>(timeout.count())) + u" sekunder";
-}
 
 }  // namespace
 

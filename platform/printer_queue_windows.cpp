@@ -12,6 +12,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/printer_queue.h"
+#include "platform/printer_queue_internal.h"
 #include "platform/system_error.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
@@ -25,10 +26,6 @@ using Clock = std::chrono::steady_clock;
 using PrinterHandle = UniqueResource<HANDLE, ClosePrinter>;
 
 constexpr std::chrono::milliseconds kPollInterval{200};
-
-std::u16string Quoted(const std::u16string& name) {
-  return u"\u00ab" + name + u"\u00bb";
-}
 
 std::u16string LastErrorText() {
   return SysErrorMessage(GetLastError());
@@ -186,10 +183,6 @@ std::optional<JOB_INFO_1W> FindJob(HANDLE handle, DWORD id, const std::u16string
   SetLastError(error);
   throw EPrintError(u"Utskriften til " + Quoted(printer) + u" kan ikke f\u00f8lges: " +
                     LastErrorText());
-}
-
-std::u16string Seconds(std::chrono::seconds timeout) {
-  return DecimalText(static_cast<std::size_t>(timeout.count())) + u" sekunder";
 }
 
 }  // namespace
