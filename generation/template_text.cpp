@@ -1,10 +1,10 @@
 #include "generation/template_text.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "platform/ansi_code_page.h"
-#include "platform/exceptions.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
@@ -77,28 +77,18 @@ void TemplateText::AppendUtf8(std::string& out, std::string_view piece) const {
 }
 
 TemplateText TemplateFromFileBytes(std::string bytes) {
+  const std::optional<TextEncoding> encoding = FileEncoding(bytes);
+  if (!encoding) {
+    ThrowInvalidUtf8();
+  }
+  const bool inBytes =
+      IsUtf8(*encoding) || (*encoding == TextEncoding::kAnsi && AnsiIsSingleByte());
+  if (!inBytes) {
+    return TemplateFromText(DecodeFileText(bytes).text, *encoding);
+  }
   TemplateText text;
-  const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) {
-    if (!IsUtf8Strict(view.substr(3))) {
-      throw EEncodingError(
-          u"No mapping for the Unicode character exists in the target multi-byte code page");
-    }
-    text.encoding = TextEncoding::kUtf8WithMark;
-    bytes.erase(0, 3);
-    text.bytes = std::move(bytes);
-    return text;
-  }
-  if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
-    DecodedText decoded = DecodeFileText(bytes);
-    return TemplateFromText(std::move(decoded.text), decoded.encoding);
-  }
-  // As ReadTextFile: valid UTF-8 with a byte from 0x80 up is UTF-8, anything else ANSI.
-  if (!IsAscii(view) && IsUtf8Strict(view)) {
-    text.encoding = TextEncoding::kUtf8WithoutMark;
-  } else if (!AnsiIsSingleByte()) {
-    return TemplateFromText(DecodeAnsi(view), TextEncoding::kAnsi);
-  }
+  text.encoding = *encoding;
+  bytes.erase(0, MarkLength(*encoding));
   text.bytes = std::move(bytes);
   return text;
 }

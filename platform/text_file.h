@@ -1,6 +1,7 @@
 // Whole-file text reading and writing.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,16 @@ void WriteAllText(const std::u16string& path, const std::u16string& text);
 
 // The same for a text already in UTF-8: the bytes are written as they are.
 void WriteAllUtf8(const std::u16string& path, const std::string& bytes);
+
+// The encoding ReadTextFile reads file bytes in, by their byte-order mark or else their
+// content; nothing when bytes with the UTF-8 mark are not valid UTF-8.
+std::optional<TextEncoding> FileEncoding(std::string_view bytes);
+
+// The length of the encoding's byte-order mark: 3, 2 or 0.
+std::size_t MarkLength(TextEncoding encoding);
+
+// Fails with the EEncodingError of file bytes with the UTF-8 mark that are not valid UTF-8.
+[[noreturn]] void ThrowInvalidUtf8();
 
 // Decodes file bytes as ReadTextFile does; nothing when a file with the UTF-8 mark is not
 // valid UTF-8.

@@ -9,29 +9,64 @@
 
 namespace tandrel {
 
-std::optional<DecodedText> DecodeFileBytes(std::string_view bytes) {
+std::optional<TextEncoding> FileEncoding(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
-    auto decoded = DecodeUtf8Strict(bytes.substr(3));
-    if (!decoded) {
+    if (!IsUtf8Strict(bytes.substr(3))) {
       return std::nullopt;
     }
-    return DecodedText{std::move(*decoded), TextEncoding::kUtf8WithMark};
+    return TextEncoding::kUtf8WithMark;
   }
   if (bytes.starts_with("\xFF\xFE")) {
-    return DecodedText{DecodeUtf16(bytes.substr(2), false), TextEncoding::kUtf16Le};
+    return TextEncoding::kUtf16Le;
   }
   if (bytes.starts_with("\xFE\xFF")) {
-    return DecodedText{DecodeUtf16(bytes.substr(2), true), TextEncoding::kUtf16Be};
+    return TextEncoding::kUtf16Be;
   }
   // Text in an ANSI code page with letters beyond ASCII is practically never valid UTF-8,
   // while editors and XML tools write UTF-8 without a mark: valid UTF-8 is taken as such.
   // Plain ASCII reads alike either way and stays ANSI.
-  if (!IsAscii(bytes)) {
-    if (auto decoded = DecodeUtf8Strict(bytes)) {
-      return DecodedText{std::move(*decoded), TextEncoding::kUtf8WithoutMark};
-    }
+  if (!IsAscii(bytes) && IsUtf8Strict(bytes)) {
+    return TextEncoding::kUtf8WithoutMark;
   }
-  return DecodedText{DecodeAnsi(bytes), TextEncoding::kAnsi};
+  return TextEncoding::kAnsi;
+}
+
+std::size_t MarkLength(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8WithMark:
+      return 3;
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be:
+      return 2;
+    case TextEncoding::kUtf8WithoutMark:
+    case TextEncoding::kAnsi:
+      break;
+  }
+  return 0;
+}
+
+void ThrowInvalidUtf8() {
+  throw EEncodingError(
+      u"No mapping for the Unicode character exists in the target multi-byte code page");
+}
+
+std::optional<DecodedText> DecodeFileBytes(std::string_view bytes) {
+  const std::optional<TextEncoding> encoding = FileEncoding(bytes);
+  if (!encoding) {
+    return std::nullopt;
+  }
+  const std::string_view text = bytes.substr(MarkLength(*encoding));
+  switch (*encoding) {
+    case TextEncoding::kUtf8WithMark:
+    case TextEncoding::kUtf8WithoutMark:
+      return DecodedText{DecodeUtf8Strict(text).value_or(u""), *encoding};
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be:
+      return DecodedText{DecodeUtf16(text, *encoding == TextEncoding::kUtf16Be), *encoding};
+    case TextEncoding::kAnsi:
+      break;
+  }
+  return DecodedText{DecodeAnsi(text), TextEncoding::kAnsi};
 }
 
 std::u16string FileErrorMessage(const char16_t* action, const std::u16string& path,
@@ -52,8 +87,7 @@ void ThrowStandardInputTooLarge() {
 DecodedText DecodeFileText(const std::string& bytes) {
   std::optional<DecodedText> decoded = DecodeFileBytes(bytes);
   if (!decoded) {
-    throw EEncodingError(
-        u"No mapping for the Unicode character exists in the target multi-byte code page");
+    ThrowInvalidUtf8();
   }
   return *std::move(decoded);
 }
