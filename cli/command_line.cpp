@@ -631,7 +631,7 @@ class CommandLineRun {
       }
     }
     for (const auto& file : files) {
-      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}};
+      CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}, {}};
       if (!file.found) {
         checked.failure = NothingMatches(file).message;
       } else {
@@ -642,6 +642,7 @@ class CommandLineRun {
         } else {
           checked.filled = std::move(outcome.filled);
           checked.printerNotes = std::move(outcome.printerNotes);
+          checked.dataNotes = std::move(outcome.dataNotes);
         }
       }
       report.data.push_back(std::move(checked));
