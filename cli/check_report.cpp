@@ -229,7 +229,7 @@ std::u16string CheckReportJson(const CheckReport& report) {
     if (checked.filled) {
       entry.update(FilledJson(*checked.filled, report.printerEncoding));
       for (const auto& [key, notes] : {std::pair{"printerNotes", &checked.printerNotes},
-                                        std::pair{"dataNotes", &checked.dataNotes}}) {
+                                       std::pair{"dataNotes", &checked.dataNotes}}) {
         if (!notes->empty()) {
           nlohmann::ordered_json list = nlohmann::ordered_json::array();
           for (const auto& note : *notes) {

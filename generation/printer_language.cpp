@@ -132,8 +132,7 @@ std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits
   }
   // "Tegnsett=Mal" keeps the bytes of an ANSI template only; it is advised only there and
   // only while it is off.
-  const bool templateEncodingHelps =
-      traits.encoding == TextEncoding::kAnsi && !inTemplateEncoding;
+  const bool templateEncodingHelps = traits.encoding == TextEncoding::kAnsi && !inTemplateEncoding;
   if (traits.zpl && !traits.selectsUtf8 && (traits.singleByteCodePage || !traits.hasCodePage) &&
       filledNonAscii) {
     std::u16string warning = u"Malen er ZPL og ";

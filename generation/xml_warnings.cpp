@@ -96,8 +96,8 @@ std::vector<NearMissTag> FindNearMissTags(std::u16string_view dataText, bool dec
       continue;
     }
     const bool readAsXml = element == kElement && name->name == u"name";
-    const bool read = decodeXml ? readAsXml
-                                : tag == u"<variable name=\"" + std::u16string(name->value) + u"\">";
+    const bool read =
+        decodeXml ? readAsXml : tag == u"<variable name=\"" + std::u16string(name->value) + u"\">";
     if (!read) {
       found.push_back(
           {lines.LineAt(at), ShortenToOneLine(tag, 80), std::u16string(name->value), readAsXml});
@@ -113,8 +113,9 @@ std::u16string NearMissText(const NearMissTag& tag, bool decodeXml) {
   if (!tag.readAsXml) {
     text += u" (XML skiller mellom store og sm\u00e5 bokstaver)";
   } else if (!decodeXml) {
-    text += u"; sett TolkXml=1 under [Program] (--decode-xml) for \u00e5 lese den, som XML "
-            u"tillater andre anf\u00f8rselstegn, mellomrom og attributter";
+    text +=
+        u"; sett TolkXml=1 under [Program] (--decode-xml) for \u00e5 lese den, som XML "
+        u"tillater andre anf\u00f8rselstegn, mellomrom og attributter";
   }
   return text;
 }
@@ -136,10 +137,11 @@ std::vector<std::u16string> XmlWarnings(std::u16string_view dataText, const Fill
       if (withMarkup > 1) {
         warning += u" og " + DecimalText(withMarkup - 1) + u" til";
       }
-      warning += u" har XML-koder (entiteter som &amp;, tegnreferanser eller CDATA) som "
-                 u"skrives som de st\u00e5r: \u00ab" +
-                 ShortenToOneLine(first->value, 40) +
-                 u"\u00bb; sett TolkXml=1 under [Program] (--decode-xml) for \u00e5 tolke dem";
+      warning +=
+          u" har XML-koder (entiteter som &amp;, tegnreferanser eller CDATA) som "
+          u"skrives som de st\u00e5r: \u00ab" +
+          ShortenToOneLine(first->value, 40) +
+          u"\u00bb; sett TolkXml=1 under [Program] (--decode-xml) for \u00e5 tolke dem";
       warnings.push_back(std::move(warning));
     }
   }
