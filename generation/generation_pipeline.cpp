@@ -132,7 +132,8 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   return outcome;
 }
 
-std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
+std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings,
+                                   std::vector<std::u16string>* warnings) {
   GenerationPipeline pipeline(settings, ReadInputFile);
   if (auto failure = pipeline.Prepare(paths.Mal)) {
     failure->Rethrow();
@@ -142,8 +143,12 @@ std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsS
     return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.printer, paths.Xml,
                        options.printTimeout);
   };
-  if (auto outcome = pipeline.Run(paths.Xml, &openFile); outcome.failure) {
+  RunOutcome outcome = pipeline.Run(paths.Xml, &openFile);
+  if (outcome.failure) {
     outcome.failure->Rethrow();
+  }
+  if (warnings != nullptr) {
+    *warnings = std::move(outcome.warnings);
   }
   return options.printer;
 }

@@ -1,6 +1,10 @@
 #include "ui/window_run.h"
 
+#include <algorithm>
+
 #include "generation/printer_queue_sink.h"
+#include "platform/exceptions.h"
+#include "platform/unicode.h"
 
 namespace tandrel {
 
@@ -19,6 +23,20 @@ constexpr ProgramKey kProgramKeys[] = {
     {u"Printer", &GenerationPaths::Printer},
 };
 
+// More warnings than this are counted, not listed: the message box must fit the screen.
+constexpr std::size_t kListedWarnings = 12;
+
+// "VisAdvarsler=1": the success message lists the run's warnings.
+bool ShowsWarnings(const TIniFile& Ini) {
+  const std::u16string value = Ini.ReadString(kProgramSection, u"VisAdvarsler", u"");
+  if (!value.empty() && value != u"0" && value != u"1") {
+    throw EConvertError(u"VisAdvarsler \u00ab" + value +
+                        u"\u00bb i [Program] er ugyldig (bruk 1 for \u00e5 vise advarslene etter "
+                        u"en kj\u00f8ring eller 0)");
+  }
+  return value == u"1";
+}
+
 }  // namespace
 
 GenerationPaths ReadStoredPaths(const TIniFile& Ini) {
@@ -36,18 +54,38 @@ void StorePaths(TIniFile& Ini, const GenerationPaths& paths) {
   Ini.UpdateFile();
 }
 
+std::u16string SuccessMessageWithWarnings(const std::u16string& message,
+                                          const std::vector<std::u16string>& warnings) {
+  if (warnings.empty()) {
+    return message;
+  }
+  std::u16string text = message + u"\n\nAdvarsler:";
+  const std::size_t listed = std::min(warnings.size(), kListedWarnings);
+  for (std::size_t i = 0; i < listed; ++i) {
+    text += u"\n\u2022 " + warnings[i];
+  }
+  if (warnings.size() > listed) {
+    text += u"\n\u2026 og " + DecimalText(warnings.size() - listed) + u" til";
+  }
+  return text;
+}
+
 void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& feedback) {
   feedback.SetCursor(crHourGlass);
   std::u16string printer;
+  std::vector<std::u16string> warnings;
+  bool showWarnings = false;
   try {
     StorePaths(Ini, paths);
-    printer = GeneratePrinterFile(paths, Ini);
+    showWarnings = ShowsWarnings(Ini);
+    printer = GeneratePrinterFile(paths, Ini, showWarnings ? &warnings : nullptr);
   } catch (...) {
     feedback.SetCursor(crDefault);
     throw;
   }
   feedback.SetCursor(crDefault);
-  feedback.ShowMessage(printer.empty() ? kSuccessMessage : SentMessage(printer));
+  feedback.ShowMessage(SuccessMessageWithWarnings(
+      printer.empty() ? kSuccessMessage : SentMessage(printer), warnings));
 }
 
 }  // namespace tandrel
