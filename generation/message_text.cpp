@@ -1,0 +1,63 @@
+#include "generation/message_text.h"
+
+#include <algorithm>
+
+namespace tandrel {
+
+std::u16string ShortenToOneLine(std::u16string_view text, std::size_t maxLength) {
+  const std::size_t lineEnd = text.find_first_of(u"\r\n");
+  const std::size_t keep = std::min({lineEnd, text.size(), maxLength});
+  std::u16string shortened = EscapeControls(text.substr(0, keep));
+  if (keep < text.size()) {
+    shortened += u'\u2026';
+  }
+  return shortened;
+}
+
+namespace {
+
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+}  // namespace
+
+std::u16string EscapeControls(std::u16string_view text) {
+  std::u16string escaped;
+  escaped.reserve(text.size());
+  for (const char16_t c : text) {
+    if (IsControl(c)) {
+      escaped += u"\\x";
+      escaped += kHexDigits[(c >> 4) & 0xF];
+      escaped += kHexDigits[c & 0xF];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::u16string CharacterText(char32_t character) {
+  std::u16string text;
+  if (IsControl(character)) {
+    text = EscapeControls(std::u16string(1, static_cast<char16_t>(character)));
+  } else {
+    std::u16string shown;
+    if (character >= 0x10000) {
+      shown += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+      shown += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+    } else {
+      shown += static_cast<char16_t>(character);
+    }
+    text = u"\u00ab" + shown + u"\u00bb";
+  }
+  std::u16string code;
+  for (char32_t rest = character; rest > 0 || code.size() < 4; rest >>= 4) {
+    code.insert(code.begin(), kHexDigits[rest & 0xF]);
+  }
+  return text + u" (U+" + code + u")";
+}
+
+}  // namespace tandrel
