@@ -3,9 +3,7 @@
 #include <utility>
 
 #include "generation/data_checks.h"
-#include "generation/file_printer_sink.h"
 #include "generation/placeholder_lookup.h"
-#include "generation/printer_queue_sink.h"
 #include "generation/xml_document.h"
 #include "generation/xml_warnings.h"
 #include "platform/exceptions.h"
@@ -130,27 +128,6 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   });
   outcome.filled.text.reset();
   return outcome;
-}
-
-std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings,
-                                   std::vector<std::u16string>* warnings) {
-  GenerationPipeline pipeline(settings, ReadInputFile);
-  if (auto failure = pipeline.Prepare(paths.Mal)) {
-    failure->Rethrow();
-  }
-  const GenerationOptions& options = pipeline.Options();
-  const SinkOpener openFile = [&] {
-    return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.printer, paths.Xml,
-                       options.printTimeout);
-  };
-  RunOutcome outcome = pipeline.Run(paths.Xml, &openFile);
-  if (outcome.failure) {
-    outcome.failure->Rethrow();
-  }
-  if (warnings != nullptr) {
-    *warnings = std::move(outcome.warnings);
-  }
-  return options.printer;
 }
 
 }  // namespace tandrel

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "generation/printer_queue_sink.h"
+#include "delivery/destination.h"
 #include "platform/exceptions.h"
 #include "platform/unicode.h"
 
@@ -35,6 +35,27 @@ bool ShowsWarnings(const TIniFile& Ini) {
                         u"en kj\u00f8ring eller 0)");
   }
   return value == u"1";
+}
+
+// One run of a template, a data file and a printer file, then the printer file sent to the
+// printer of "Skriver" when it names one: a failure leaves as the exception the step raised.
+// Returns where the printer file went; the run's warnings go to warnings when it is given.
+Destination GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings,
+                                std::vector<std::u16string>* warnings) {
+  GenerationPipeline pipeline(settings, ReadInputFile);
+  if (auto failure = pipeline.Prepare(paths.Mal)) {
+    failure->Rethrow();
+  }
+  const Destination destination = WindowDestination(paths.Printer, pipeline.Options().printing);
+  const SinkOpener openSink = [&] { return OpenSink(destination, paths.Xml, {}); };
+  RunOutcome outcome = pipeline.Run(paths.Xml, &openSink);
+  if (outcome.failure) {
+    outcome.failure->Rethrow();
+  }
+  if (warnings != nullptr) {
+    *warnings = std::move(outcome.warnings);
+  }
+  return destination;
 }
 
 }  // namespace
@@ -72,20 +93,18 @@ std::u16string SuccessMessageWithWarnings(const std::u16string& message,
 
 void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& feedback) {
   feedback.SetCursor(crHourGlass);
-  std::u16string printer;
+  Destination destination;
   std::vector<std::u16string> warnings;
-  bool showWarnings = false;
   try {
     StorePaths(Ini, paths);
-    showWarnings = ShowsWarnings(Ini);
-    printer = GeneratePrinterFile(paths, Ini, showWarnings ? &warnings : nullptr);
+    const bool showWarnings = ShowsWarnings(Ini);
+    destination = GeneratePrinterFile(paths, Ini, showWarnings ? &warnings : nullptr);
   } catch (...) {
     feedback.SetCursor(crDefault);
     throw;
   }
   feedback.SetCursor(crDefault);
-  feedback.ShowMessage(SuccessMessageWithWarnings(
-      printer.empty() ? kSuccessMessage : SentMessage(printer), warnings));
+  feedback.ShowMessage(SuccessMessageWithWarnings(destination.SuccessMessage(), warnings));
 }
 
 }  // namespace tandrel
