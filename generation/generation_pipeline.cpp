@@ -64,12 +64,14 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
 
 RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpener* openSink) {
   RunOutcome outcome;
-  DecodedText data;
-  if ((outcome.failure = Try(RunInput::kData, [&] { data = DecodeFileText(read_(dataPath)); }))) {
+  // The data is kept as its file's bytes, as the template is.
+  TemplateText data;
+  if ((outcome.failure =
+           Try(RunInput::kData, [&] { data = TemplateFromFileBytes(read_(dataPath)); }))) {
     return outcome;
   }
   outcome.dataEncoding = data.encoding;
-  const PlaceholderValues values(data.text, settings_, options_.todaysDate, options_.decodeXml);
+  const PlaceholderValues values(data, settings_, options_.todaysDate, options_.decodeXml);
   const bool inTemplateEncoding = options_.encoding == OutputEncoding::kTemplate;
   // What goes wrong while filling concerns the template's placeholders.
   outcome.failure = Try(RunInput::kTemplate, [&] {
