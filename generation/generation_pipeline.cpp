@@ -44,11 +44,25 @@ GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputRead
                                        bool strict)
     : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false}) {}
 
+std::u16string SettingsReadOnce::ReadString(const std::u16string& section,
+                                            const std::u16string& key,
+                                            const std::u16string& defaultValue) const {
+  auto [found, added] = read_.try_emplace({section, key, defaultValue});
+  if (added) {
+    found->second = settings_.ReadString(section, key, defaultValue);
+  }
+  return found->second;
+}
+
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        GenerationOverrides overrides)
-    : settings_(settings), read_(std::move(read)), overrides_(overrides) {}
+    : settings_(settings),
+      settingsReadOnce_(settings),
+      read_(std::move(read)),
+      overrides_(overrides) {}
 
 std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& templatePath) {
+  settingsReadOnce_.Forget();
   if (auto failure =
           Try(RunInput::kSettings, [&] { options_ = ReadGenerationOptions(settings_); })) {
     return failure;
@@ -71,7 +85,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     return outcome;
   }
   outcome.dataEncoding = data.encoding;
-  const PlaceholderValues values(data, settings_, options_.todaysDate, options_.decodeXml);
+  const PlaceholderValues values(data, settingsReadOnce_, options_.todaysDate, options_.decodeXml);
   const bool inTemplateEncoding = options_.encoding == OutputEncoding::kTemplate;
   // What goes wrong while filling concerns the template's placeholders.
   outcome.failure = Try(RunInput::kTemplate, [&] {
