@@ -24,20 +24,25 @@ struct AsciiText {
   constexpr std::basic_string_view<Unit> View() const { return {units.data(), units.size()}; }
 };
 
+template <typename Unit, std::size_t Size>
+constexpr AsciiText<Unit, Size> Ascii(const char (&text)[Size]) {
+  return AsciiText<Unit, Size>(text);
+}
+
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("<variable name=\"")> kTagStartIn("<variable name=\"");
+constexpr auto kTagStartIn = Ascii<Unit>("<variable name=\"");
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("\">")> kTagEndIn("\">");
+constexpr auto kTagEndIn = Ascii<Unit>("\">");
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("</")> kValueEndIn("</");
+constexpr auto kValueEndIn = Ascii<Unit>("</");
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("<!--")> kCommentStartIn("<!--");
+constexpr auto kCommentStartIn = Ascii<Unit>("<!--");
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("-->")> kCommentEndIn("-->");
+constexpr auto kCommentEndIn = Ascii<Unit>("-->");
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("<![CDATA[")> kCdataStartIn("<![CDATA[");
+constexpr auto kCdataStartIn = Ascii<Unit>("<![CDATA[");
 template <typename Unit>
-constexpr AsciiText<Unit, sizeof("]]>")> kCdataEndIn("]]>");
+constexpr auto kCdataEndIn = Ascii<Unit>("]]>");
 
 constexpr std::u16string_view kTagStart = kTagStartIn<char16_t>.View();
 constexpr std::u16string_view kTagEnd = kTagEndIn<char16_t>.View();
