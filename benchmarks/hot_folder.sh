@@ -40,7 +40,8 @@ now() { date +%s.%N; }
 # One round of a program: the batch, then the watcher on the same files. Appends the times
 # to the arrays named.
 round() {
-  local program=$1 -n batch_out=$2 -n watch_out=$3
+  local program=$1
+  local -n batch_out=$2 watch_out=$3
   rm -rf batch batch-ut kilde inn inn-ut
   make_orders batch
   mkdir -p batch-ut
