@@ -155,7 +155,8 @@ class SpellingIndex {
   };
 
   void Grow() {
-    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
+    // Small at first: a label has a few names, and a batch makes one index per data file.
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (slot.id != kEmpty) {
@@ -198,11 +199,16 @@ class NameStore {
   }
 
  private:
-  static constexpr std::size_t kBlockUnits = 32768;
+  // The blocks grow from a small first one, as the names of a label are few.
+  static constexpr std::size_t kFirstBlockUnits = 256;
+  static constexpr std::size_t kLargestBlockUnits = 32768;
 
   std::u16string& Room(std::size_t units) {
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < units) {
-      blocks_.emplace_back().reserve(std::max(kBlockUnits, units));
+      const std::size_t next = blocks_.empty()
+                                   ? kFirstBlockUnits
+                                   : std::min(kLargestBlockUnits, 2 * blocks_.back().capacity());
+      blocks_.emplace_back().reserve(std::max(next, units));
     }
     return blocks_.back();
   }
