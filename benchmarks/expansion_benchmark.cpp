@@ -105,17 +105,18 @@ void Expansion(benchmark::State& state, std::int64_t stray) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(mal.size()));
 }
 
-// As a run makes the printer file: the template kept as the bytes of its file (UTF-8 here)
-// and the filled text handed on in pieces, here only counted, without the UTF-16 text of the
-// template or the whole result in memory.
+// As a run makes the printer file: the template and the data kept as the bytes of their
+// files (UTF-8 here) and the filled text handed on in pieces, here only counted, without the
+// UTF-16 text of the template, the data or the whole result in memory.
 void BM_FillFromBytes(benchmark::State& state) {
   tandrel::TemplateText text;
   text.encoding = tandrel::TextEncoding::kUtf8WithoutMark;
   text.bytes = tandrel::Utf16ToUtf8(Template(state.range(0), state.range(1)));
-  const std::u16string xml = Xml(state.range(1), state.range(2) != 0);
+  const tandrel::TemplateText data = tandrel::TemplateFromFileBytes(
+      "\xEF\xBB\xBF" + tandrel::Utf16ToUtf8(Xml(state.range(1), state.range(2) != 0)));
   std::size_t length = 0;
   for (auto _ : state) {
-    const tandrel::PlaceholderValues values(xml, NoSettings(), u"15.12.2026");
+    const tandrel::PlaceholderValues values(data, NoSettings(), u"15.12.2026");
     const tandrel::Filling filling(
         text, [&](const std::u16string& name) { return values.Find(name).value; },
         std::uint64_t{1} << 30);

@@ -3,12 +3,14 @@
 # tandrel-cli over the same files. The watcher's time runs from the moment the files are
 # renamed into its folder until the last of them is in the done folder; the batch's is the
 # whole process. Prints the best and the median of several rounds of each, side by side.
-#   benchmarks/hot_folder.sh [path/to/tandrel-cli] [files] [rounds]
+# Given an earlier tandrel-cli as well, each round runs that one too, right after.
+#   benchmarks/hot_folder.sh [path/to/tandrel-cli] [files] [rounds] [path/to/earlier/tandrel-cli]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${1:-$root/build/native/bin/tandrel-cli}"
 files="${2:-1000}"
 rounds="${3:-5}"
+earlier="${4:-}"
 work="$(mktemp -d)"
 watcher=""
 trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
@@ -35,20 +37,22 @@ make_orders() {
 }
 
 now() { date +%s.%N; }
-batch_times=()
-watch_times=()
-for round in $(seq "$rounds"); do
+# One round of a program: the batch, then the watcher on the same files. Appends the times
+# to the arrays named.
+round() {
+  local program=$1
+  local -n batch_out=$2 watch_out=$3
   rm -rf batch batch-ut kilde inn inn-ut
   make_orders batch
   mkdir -p batch-ut
   start=$(now)
-  "$cli" --quiet --mal mal.zpl --ini innstillinger.ini --xml 'batch/*.xml' \
+  "$program" --quiet --mal mal.zpl --ini innstillinger.ini --xml 'batch/*.xml' \
     --printer 'batch-ut/{navn}.prn'
-  batch_times+=("$(echo "$(now) - $start" | bc)")
+  batch_out+=("$(echo "$(now) - $start" | bc)")
 
   make_orders kilde
   mkdir -p inn inn-ut
-  "$cli" --watch inn --mal mal.zpl --ini innstillinger.ini --printer 'inn-ut/{navn}.prn' \
+  "$program" --watch inn --mal mal.zpl --ini innstillinger.ini --printer 'inn-ut/{navn}.prn' \
     >watch.log 2>&1 &
   watcher=$!
   until [ -d inn/ferdig ]; do sleep 0.01; done
@@ -56,12 +60,22 @@ for round in $(seq "$rounds"); do
   start=$(now)
   mv kilde/*.xml inn/
   until [ "$(find inn/ferdig -name '*.xml' | wc -l)" -eq "$files" ]; do sleep 0.02; done
-  watch_times+=("$(echo "$(now) - $start" | bc)")
+  watch_out+=("$(echo "$(now) - $start" | bc)")
   kill -TERM "$watcher"
   wait "$watcher"
   watcher=""
   cmp -s <(cd batch-ut && cat *.prn | md5sum) <(cd inn-ut && cat *.prn | md5sum) ||
     { echo "the watcher's printer files differ from the batch's" >&2; exit 1; }
+}
+batch_times=()
+watch_times=()
+earlier_batch_times=()
+earlier_watch_times=()
+for _ in $(seq "$rounds"); do
+  round "$cli" batch_times watch_times
+  if [ -n "$earlier" ]; then
+    round "$earlier" earlier_batch_times earlier_watch_times
+  fi
 done
 
 stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f s | %.3f s", v[1], v[int((NR + 1) / 2)] }'; }
@@ -69,3 +83,7 @@ echo "| $files files, $rounds rounds | best | median |"
 echo "|---|---|---|"
 echo "| batch run (--xml 'dir/*.xml') | $(stats "${batch_times[@]}") |"
 echo "| hot folder (--watch), rename in to last moved | $(stats "${watch_times[@]}") |"
+if [ -n "$earlier" ]; then
+  echo "| earlier batch run | $(stats "${earlier_batch_times[@]}") |"
+  echo "| earlier hot folder | $(stats "${earlier_watch_times[@]}") |"
+fi

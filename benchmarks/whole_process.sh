@@ -77,7 +77,8 @@ def peak_memory(command):
 header = ("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
           "| peak memory | printer file | memory / (template + XML) |")
 if earlier:
-    header += " earlier tandrel-cli | earlier peak memory | earlier / now (time, memory) |"
+    header += (" earlier tandrel-cli | earlier CPU | earlier peak memory "
+               "| earlier / now (time, CPU, memory) |")
 print(header)
 print("|" + "---|" * (header.count("|") - 1))
 for what, lines, names, stray in rows:
@@ -107,9 +108,9 @@ for what, lines, names, stray in rows:
            f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
            f"| {size(printed)} | {peak / inputs:.2f}x |")
     if earlier:
-        t_earlier = min(walls["earlier"])
+        t_earlier, c_earlier = min(walls["earlier"]), min(cpus["earlier"])
         peak_earlier = peak_memory(earlier_cmd)
-        row += (f" {seconds(t_earlier)} | {size(peak_earlier)} "
-                f"| {t_earlier / t_cli:.2f}x, {peak_earlier / peak:.2f}x |")
+        row += (f" {seconds(t_earlier)} | {seconds(c_earlier)} | {size(peak_earlier)} "
+                f"| {t_earlier / t_cli:.2f}x, {c_earlier / c_cli:.2f}x, {peak_earlier / peak:.2f}x |")
     print(row)
 PY

@@ -155,7 +155,8 @@ class SpellingIndex {
   };
 
   void Grow() {
-    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
+    // Small at first: a label has a few names, and a batch makes one index per data file.
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (slot.id != kEmpty) {
@@ -170,6 +171,49 @@ class SpellingIndex {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+};
+
+// Names in upper case, kept one after another in blocks that never move, so that a new name
+// costs no allocation of its own.
+class NameStore {
+ public:
+  std::u16string_view Keep(std::u16string_view name) {
+    std::u16string& block = Room(name.size());
+    const std::size_t at = block.size();
+    block.append(name);
+    return std::u16string_view(block).substr(at);
+  }
+  // Keeps a name of bytes that are all ASCII, in upper case.
+  std::u16string_view KeepAsciiUpperCase(std::string_view name) {
+    std::u16string& block = Room(name.size());
+    const std::size_t at = block.size();
+    for (const char byte : name) {
+      block.push_back(
+          static_cast<char16_t>(byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte));
+    }
+    return std::u16string_view(block).substr(at);
+  }
+  // Gives back the room of the name kept last.
+  void Unkeep(std::u16string_view name) {
+    blocks_.back().resize(blocks_.back().size() - name.size());
+  }
+
+ private:
+  // The blocks grow from a small first one, as the names of a label are few.
+  static constexpr std::size_t kFirstBlockUnits = 256;
+  static constexpr std::size_t kLargestBlockUnits = 32768;
+
+  std::u16string& Room(std::size_t units) {
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < units) {
+      const std::size_t next = blocks_.empty()
+                                   ? kFirstBlockUnits
+                                   : std::min(kLargestBlockUnits, 2 * blocks_.back().capacity());
+      blocks_.emplace_back().reserve(std::max(next, units));
+    }
+    return blocks_.back();
+  }
+
+  std::deque<std::u16string> blocks_;
 };
 
 // The filled text kept whole as UTF-16.
@@ -323,13 +367,15 @@ class Expansion {
  private:
   NameId NameOf(std::u16string_view spelling);
   NameId TemplateNameOf(View spelling);
-  NameId NameOfUpperCase(std::u16string upper);
+  NameId NameOfKept(std::u16string_view upper);
   std::u16string Spelling(View spelling) const;
   std::uint64_t Utf8SizeOf(View piece) const;
   // The pass that replaces a placeholder of the name brought in by pass `since`: an earlier
   // one, or a new one asked for with the spelling. Nothing when the new value is not well
   // formed.
-  std::optional<PassId> PassFor(NameId name, PassId since, std::u16string_view spelling,
+  // The spelling is a view, or a text of its own that the pass takes.
+  template <typename Spelled>
+  std::optional<PassId> PassFor(NameId name, PassId since, Spelled&& spelling,
                                 const PlaceholderLookup& lookup);
   void Measure(Pass& pass, NameId name);
   bool Expand(PassId first, const PlaceholderLookup& lookup);
@@ -356,34 +402,46 @@ class Expansion {
   std::deque<Name> names_;        // one by one as met; a deque grows without copying
   SpellingIndex<Unit> byTemplateSpelling_;
   SpellingIndex<char16_t> byValueSpelling_;
-  std::unordered_map<std::u16string, NameId> byUpperCase_;
+  SpellingIndex<char16_t> byUpperCase_;
+  NameStore upperCaseNames_;
   std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
 };
 
+// The name is kept in upper case before it is looked up, and given back when it is known.
 template <typename Unit>
-NameId Expansion<Unit>::NameOfUpperCase(std::u16string upper) {
-  const auto [found, added] =
-      byUpperCase_.try_emplace(std::move(upper), static_cast<NameId>(names_.size()));
-  if (added) {
+NameId Expansion<Unit>::NameOfKept(std::u16string_view upper) {
+  NameId& id = byUpperCase_.Find(upper);
+  if (id == kNoName) {
+    id = static_cast<NameId>(names_.size());
     names_.emplace_back();
+  } else {
+    upperCaseNames_.Unkeep(upper);
   }
-  return found->second;
+  return id;
 }
 
 template <typename Unit>
 NameId Expansion<Unit>::NameOf(std::u16string_view spelling) {
   NameId& id = byValueSpelling_.Find(spelling);
   if (id == kNoName) {
-    id = NameOfUpperCase(AnsiUpperCase(spelling));
+    id = NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(spelling)));
   }
   return id;
 }
 
+// A name of ASCII bytes, most names, is put in upper case as it stands; any other is decoded
+// first.
 template <typename Unit>
 NameId Expansion<Unit>::TemplateNameOf(View spelling) {
   NameId& id = byTemplateSpelling_.Find(spelling);
   if (id == kNoName) {
-    id = NameOfUpperCase(AnsiUpperCase(Spelling(spelling)));
+    if constexpr (std::is_same_v<Unit, char>) {
+      if (IsAscii(spelling)) {
+        id = NameOfKept(upperCaseNames_.KeepAsciiUpperCase(spelling));
+        return id;
+      }
+    }
+    id = NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(Spelling(spelling))));
   }
   return id;
 }
@@ -452,8 +510,8 @@ bool Expansion<Unit>::ReadTemplate() {
 }
 
 template <typename Unit>
-std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since,
-                                               std::u16string_view spelling,
+template <typename Spelled>
+std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelled&& spelling,
                                                const PlaceholderLookup& lookup) {
   {
     const std::vector<PassId>& passes = names_[name].passes;
@@ -467,7 +525,7 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since,
   }
   Pass& pass = passes_.emplace_back();
   pass.name = name;
-  pass.spelling = spelling;
+  pass.spelling = std::forward<Spelled>(spelling);
   pass.value = lookup(pass.spelling);
   const std::u16string_view value(pass.value);
   surrogates_ = surrogates_ || HasSurrogate(value);
@@ -563,8 +621,8 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
       continue;
     }
     const Name& first = names_[name];
-    const std::u16string spelling = Spelling(mal_.substr(first.firstAt, first.firstLength));
-    const std::optional<PassId> id = PassFor(name, 0, spelling, lookup);
+    const std::optional<PassId> id =
+        PassFor(name, 0, Spelling(mal_.substr(first.firstAt, first.firstLength)), lookup);
     if (!id) {
       return false;
     }
@@ -579,22 +637,21 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
 template <typename Unit>
 TemplateScan Expansion<Unit>::Scan() {
   TemplateScan scan;
-  std::vector<std::pair<std::size_t, TemplateScan::Name*>> byPlace;
-  scan.placeholders.reserve(byUpperCase_.size());
-  byPlace.reserve(byUpperCase_.size());
-  for (auto it = byUpperCase_.begin(); it != byUpperCase_.end();) {
-    auto node = byUpperCase_.extract(it++);
-    const Name& name = names_[node.mapped()];
-    if (name.inTemplate > 0) {
-      auto& counted = scan.placeholders[std::move(node.key())];
-      counted.count = name.inTemplate;
-      byPlace.emplace_back(name.firstAt, &counted);
+  scan.asks.resize(passes_.size());
+  std::vector<std::pair<std::size_t, TemplateScan::Ask*>> byPlace;
+  for (std::size_t i = 0; i < passes_.size(); ++i) {
+    const Name& name = names_[passes_[i].name];
+    TemplateScan::Ask& ask = scan.asks[i];
+    ask.first = name.passes.front() == i + 1;
+    if (ask.first && name.inTemplate > 0) {
+      ask.count = name.inTemplate;
+      byPlace.emplace_back(name.firstAt, &ask);
     }
   }
   std::sort(byPlace.begin(), byPlace.end());
   LineCounter<Unit> lines(mal_);
-  for (auto& [at, counted] : byPlace) {
-    counted->line = lines.LineAt(at);
+  for (auto& [at, ask] : byPlace) {
+    ask->line = lines.LineAt(at);
   }
   if (openAfterLast_) {
     scan.unclosedLine = lines.LineAt(openAt_);
@@ -606,7 +663,8 @@ template <typename Unit>
 void Expansion<Unit>::ForgetNames() {
   byTemplateSpelling_ = {};
   byValueSpelling_ = {};
-  std::unordered_map<std::u16string, NameId>().swap(byUpperCase_);
+  byUpperCase_ = {};
+  upperCaseNames_ = {};
   std::deque<Name>().swap(names_);
 }
 

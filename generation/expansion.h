@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "generation/placeholder_lookup_function.h"
 #include "generation/template_text.h"
@@ -20,14 +20,15 @@ enum class FilledEncoding {
   kTemplate,  // the template's own encoding, its byte-order mark first
 };
 
-// The template's placeholders as the first passes pair its brackets: each "[" with the first
-// "]" after it, going on after that "]".
+// What the walk over a well-formed template learnt of the names it asked for, one entry for
+// each name asked, in the order of asking.
 struct TemplateScan {
-  struct Name {
-    std::size_t count = 0;  // placeholders of the name, letter case aside
-    std::size_t line = 0;   // the line of the first of them
+  struct Ask {
+    bool first = true;      // the first ask of its name, letter case aside
+    std::size_t count = 0;  // the name's placeholders in the template, letter case aside
+    std::size_t line = 0;   // the line of the first of them; 0 when the template has none
   };
-  std::unordered_map<std::u16string, Name> placeholders;  // by the name in upper case
+  std::vector<Ask> asks;
   std::size_t unclosedLine = 0;  // 0 when every "[" of the template has a "]" after it
 };
 
@@ -52,8 +53,8 @@ class Filling {
   Filling& operator=(Filling&&) noexcept;
   ~Filling();
 
-  // The template's placeholders, once, when the filling has counted them on its way (a
-  // template where every "[" meets its "]" before the next "["); else nothing.
+  // The names asked for, once, when the filling has counted them on its way (a template
+  // where every "[" meets its "]" before the next "[" and well-formed values); else nothing.
   std::optional<TemplateScan> TakeTemplateScan() const;
 
   // Whether the filled text holds a character from U+0080 up.

@@ -45,11 +45,25 @@ GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputRead
                                        bool strict)
     : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false}) {}
 
+std::u16string SettingsReadOnce::ReadString(const std::u16string& section,
+                                            const std::u16string& key,
+                                            const std::u16string& defaultValue) const {
+  auto [found, added] = read_.try_emplace({section, key, defaultValue});
+  if (added) {
+    found->second = settings_.ReadString(section, key, defaultValue);
+  }
+  return found->second;
+}
+
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        GenerationOverrides overrides)
-    : settings_(settings), read_(std::move(read)), overrides_(overrides) {}
+    : settings_(settings),
+      settingsReadOnce_(settings),
+      read_(std::move(read)),
+      overrides_(overrides) {}
 
 std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& templatePath) {
+  settingsReadOnce_.Forget();
   if (auto failure =
           Try(RunInput::kSettings, [&] { options_ = ReadGenerationOptions(settings_); })) {
     return failure;
@@ -65,26 +79,31 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
 
 RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpener* openSink) {
   RunOutcome outcome;
-  DecodedText data;
-  if ((outcome.failure = Try(RunInput::kData, [&] { data = DecodeFileText(read_(dataPath)); }))) {
+  // The data is kept as its file's bytes, as the template is.
+  TemplateText data;
+  if ((outcome.failure =
+           Try(RunInput::kData, [&] { data = TemplateFromFileBytes(read_(dataPath)); }))) {
     return outcome;
   }
   outcome.dataEncoding = data.encoding;
-  // Read as XML, the data is read by the parser, which a strict run also asks whether it
-  // is well formed.
+  // The checks and warnings about the data's XML read its decoded text; the values are
+  // looked up in the bytes, unless the data is read as XML.
+  const std::u16string dataText = data.Decoded();
   XmlDocument document;
   if (options_.decodeXml || (options_.strict && openSink != nullptr)) {
-    document = ReadXmlDocument(data.text);
+    document = ReadXmlDocument(dataText);
   }
   if (options_.decodeXml && document.fault) {
     outcome.failure = Try(RunInput::kData, [&] { RefuseMalformedXml(*document.fault); });
     return outcome;
   }
-  const PlaceholderValues values(options_.decodeXml ? document.canonical : data.text, settings_,
-                                 options_.todaysDate, options_.decodeXml);
+  const PlaceholderValues values =
+      options_.decodeXml
+          ? PlaceholderValues(document.canonical, settingsReadOnce_, options_.todaysDate, true)
+          : PlaceholderValues(data, settingsReadOnce_, options_.todaysDate, false);
   if (options_.strict && openSink != nullptr) {
     if ((outcome.failure = Try(RunInput::kData, [&] {
-           RefuseUnsoundData(data.text, document.fault, values.HasXmlVariables());
+           RefuseUnsoundData(dataText, document.fault, values.HasXmlVariables());
          }))) {
       return outcome;
     }
@@ -101,7 +120,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     outcome.printerNotes = PrinterLanguageWarnings(
         traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8,
         options_.encoding == OutputEncoding::kTemplate);
-    outcome.dataNotes = XmlWarnings(data.text, outcome.filled, options_.decodeXml);
+    outcome.dataNotes = XmlWarnings(dataText, outcome.filled, options_.decodeXml);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);
       if (inTemplateEncoding) {

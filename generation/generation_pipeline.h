@@ -8,9 +8,11 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generation/generation_options.h"
@@ -73,6 +75,25 @@ struct RunOutcome {
   std::optional<RunFailure> failure;
 };
 
+// The settings as a run of a batch asks them: each key read once from the settings, until
+// Forget. Every data file of a batch, or of the hot folder until the settings file changes,
+// gets the same values without reading the file again.
+class SettingsReadOnce : public SettingsSource {
+ public:
+  explicit SettingsReadOnce(const SettingsSource& settings) : settings_(settings) {}
+
+  std::u16string ReadString(const std::u16string& section, const std::u16string& key,
+                            const std::u16string& defaultValue) const override;
+  std::u16string Origin() const override { return settings_.Origin(); }
+  void Forget() { read_.clear(); }
+
+ private:
+  const SettingsSource& settings_;
+  // By section, key and default as they were asked.
+  mutable std::map<std::tuple<std::u16string, std::u16string, std::u16string>, std::u16string>
+      read_;
+};
+
 class GenerationPipeline {
  public:
   // strict adds to the settings' "Streng" (the command line's --strict).
@@ -98,6 +119,7 @@ class GenerationPipeline {
 
  private:
   const SettingsSource& settings_;
+  SettingsReadOnce settingsReadOnce_;
   InputReader read_;
   GenerationOverrides overrides_;
   GenerationOptions options_;

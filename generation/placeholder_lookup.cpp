@@ -1,39 +1,80 @@
 #include "generation/placeholder_lookup.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
+
+#include "platform/ansi_code_page.h"
+#include "platform/unicode.h"
 
 namespace tandrel {
 
 namespace {
 
-constexpr std::u16string_view kTagStart = u"<variable name=\"";
-constexpr std::u16string_view kTagEnd = u"\">";
-constexpr std::u16string_view kValueEnd = u"</";
-constexpr std::u16string_view kCommentStart = u"<!--";
-constexpr std::u16string_view kCommentEnd = u"-->";
-constexpr std::u16string_view kCdataStart = u"<![CDATA[";
-constexpr std::u16string_view kCdataEnd = u"]]>";
+// An ASCII text in the code units of a data file.
+template <typename Unit, std::size_t Size>
+struct AsciiText {
+  std::array<Unit, Size - 1> units{};
+  constexpr explicit AsciiText(const char (&text)[Size]) {
+    for (std::size_t i = 0; i + 1 < Size; ++i) {
+      units[i] = static_cast<Unit>(text[i]);
+    }
+  }
+  constexpr std::basic_string_view<Unit> View() const { return {units.data(), units.size()}; }
+};
+
+template <typename Unit, std::size_t Size>
+constexpr AsciiText<Unit, Size> Ascii(const char (&text)[Size]) {
+  return AsciiText<Unit, Size>(text);
+}
+
+template <typename Unit>
+constexpr auto kTagStartIn = Ascii<Unit>("<variable name=\"");
+template <typename Unit>
+constexpr auto kTagEndIn = Ascii<Unit>("\">");
+template <typename Unit>
+constexpr auto kValueEndIn = Ascii<Unit>("</");
+template <typename Unit>
+constexpr auto kCommentStartIn = Ascii<Unit>("<!--");
+template <typename Unit>
+constexpr auto kCommentEndIn = Ascii<Unit>("-->");
+template <typename Unit>
+constexpr auto kCdataStartIn = Ascii<Unit>("<![CDATA[");
+template <typename Unit>
+constexpr auto kCdataEndIn = Ascii<Unit>("]]>");
+
+constexpr std::u16string_view kTagStart = kTagStartIn<char16_t>.View();
+constexpr std::u16string_view kTagEnd = kTagEndIn<char16_t>.View();
+constexpr std::u16string_view kValueEnd = kValueEndIn<char16_t>.View();
+constexpr std::u16string_view kCommentStart = kCommentStartIn<char16_t>.View();
+constexpr std::u16string_view kCommentEnd = kCommentEndIn<char16_t>.View();
+constexpr std::u16string_view kCdataStart = kCdataStartIn<char16_t>.View();
+constexpr std::u16string_view kCdataEnd = kCdataEndIn<char16_t>.View();
 
 // Whether positions that only move forwards stand inside an XML comment.
+template <typename Unit>
 class CommentRanges {
  public:
-  explicit CommentRanges(std::u16string_view text) : text_(text) {}
+  using View = std::basic_string_view<Unit>;
+  explicit CommentRanges(View text) : text_(text) {}
 
   bool Contains(std::size_t position) {
-    while (end_ <= position && start_ != std::u16string_view::npos) {
-      start_ = text_.find(kCommentStart, end_);
-      if (start_ == std::u16string_view::npos) {
+    constexpr View start = kCommentStartIn<Unit>.View();
+    constexpr View end = kCommentEndIn<Unit>.View();
+    while (end_ <= position && start_ != View::npos) {
+      start_ = text_.find(start, end_);
+      if (start_ == View::npos) {
         break;
       }
-      const std::size_t close = text_.find(kCommentEnd, start_ + kCommentStart.size());
-      end_ = close == std::u16string_view::npos ? text_.size() : close + kCommentEnd.size();
+      const std::size_t close = text_.find(end, start_ + start.size());
+      end_ = close == View::npos ? text_.size() : close + end.size();
     }
-    return start_ != std::u16string_view::npos && start_ <= position && position < end_;
+    return start_ != View::npos && start_ <= position && position < end_;
   }
 
  private:
-  std::u16string_view text_;
+  View text_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;
 };
@@ -71,14 +112,19 @@ std::optional<char32_t> CharacterReference(std::u16string_view digits) {
 
 // The text after the first opening tag <variable name="name"> up to the next "</";
 // empty when the tag or the "</" is missing.
-std::u16string XmlValue(const std::u16string& dataText, const std::u16string& name) {
+template <typename Unit>
+std::basic_string_view<Unit> DirectValue(std::basic_string_view<Unit> text,
+                                         std::basic_string_view<Unit> name) {
+  using View = std::basic_string_view<Unit>;
   // The opening tag is recognised only in exactly this form.
-  const std::u16string key = std::u16string(kTagStart) + name + std::u16string(kTagEnd);
-  if (const std::size_t p = dataText.find(key); p != std::u16string::npos) {
+  std::basic_string<Unit> key(kTagStartIn<Unit>.View());
+  key += name;
+  key += kTagEndIn<Unit>.View();
+  if (const std::size_t p = text.find(key); p != View::npos) {
     const std::size_t valueStart = p + key.size();
     // The value runs to the first "</", whatever element it closes.
-    if (const std::size_t q = dataText.find(kValueEnd, valueStart); q != std::u16string::npos) {
-      return dataText.substr(valueStart, q - valueStart);
+    if (const std::size_t q = text.find(kValueEndIn<Unit>.View(), valueStart); q != View::npos) {
+      return text.substr(valueStart, q - valueStart);
     }
   }
   return {};
@@ -86,96 +132,202 @@ std::u16string XmlValue(const std::u16string& dataText, const std::u16string& na
 
 }  // namespace
 
-std::u16string DecodeXmlReferences(std::u16string_view text) {
+namespace {
+
+// The character of the reference between "&" and ";": an entity or a character reference;
+// nothing when it is neither.
+std::optional<char32_t> ReferencedCharacter(std::u16string_view reference) {
   static constexpr struct {
     std::u16string_view name;
     char16_t character;
   } kEntities[] = {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t from = 0;
+  if (reference.starts_with(u'#')) {
+    return CharacterReference(reference.substr(1));
+  }
+  for (const auto& entity : kEntities) {
+    if (entity.name == reference) {
+      return entity.character;
+    }
+  }
+  return std::nullopt;
+}
+
+// Calls found(amp, semicolon, character) for each reference that DecodeXmlReferences
+// decodes, from left to right, until it returns false.
+template <typename Found>
+void ForEachReference(std::u16string_view text, const Found& found) {
   for (std::size_t amp = text.find(u'&'); amp != std::u16string_view::npos;
        amp = text.find(u'&', amp + 1)) {
     const std::size_t semicolon = text.find(u';', amp + 1);
     if (semicolon == std::u16string_view::npos) {
-      break;
+      return;
     }
-    const std::u16string_view reference = text.substr(amp + 1, semicolon - amp - 1);
-    std::optional<char32_t> code;
-    if (reference.starts_with(u'#')) {
-      code = CharacterReference(reference.substr(1));
-    } else {
-      for (const auto& entity : kEntities) {
-        if (entity.name == reference) {
-          code = entity.character;
-        }
+    if (const auto code = ReferencedCharacter(text.substr(amp + 1, semicolon - amp - 1))) {
+      if (!found(amp, semicolon, *code)) {
+        return;
       }
+      amp = semicolon;
     }
-    if (!code) {
-      continue;
-    }
+  }
+}
+
+// Whether the text holds markup that the XML reading would change: CDATA markers or a
+// reference it decodes.
+bool HoldsMarkup(std::u16string_view text) {
+  bool reference = false;
+  ForEachReference(text, [&reference](std::size_t, std::size_t, char32_t) {
+    reference = true;
+    return false;
+  });
+  return reference || text.find(kCdataStart) != std::u16string_view::npos ||
+         text.find(kCdataEnd) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::u16string DecodeXmlReferences(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  ForEachReference(text, [&](std::size_t amp, std::size_t semicolon, char32_t code) {
     out += text.substr(from, amp - from);
-    if (*code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((*code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((*code - 0x10000) & 0x3FF));
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<char16_t>(*code);
+      out += static_cast<char16_t>(code);
     }
     from = semicolon + 1;
-    amp = semicolon;
-  }
+    return true;
+  });
   out += text.substr(from);
   return out;
 }
 
+// The opening tags of the data in its own code units: for each name without `">`, the value
+// after its first tag.
+//
 // A name without `">` can stand in only one opening tag that begins at a given "<": the one
 // whose name runs to the first `">` after the tag's start. So one walk over the tags finds,
 // for each such name, the first tag the direct search would find. The next `">` and the next
 // "</" only move forwards as the tags do, so the walk reads the text once.
+template <typename Unit>
+struct PlaceholderValues::TagIndex {
+  using View = std::basic_string_view<Unit>;
+
+  explicit TagIndex(View data) : text(data) {
+    constexpr auto npos = View::npos;
+    constexpr View tagStart = kTagStartIn<Unit>.View();
+    constexpr View tagEnd = kTagEndIn<Unit>.View();
+    constexpr View valueEnd = kValueEndIn<Unit>.View();
+    CommentRanges<Unit> comments(text);
+    std::size_t nameEnd = 0;
+    std::size_t valueStop = 0;
+    for (std::size_t tag = text.find(tagStart); tag != npos; tag = text.find(tagStart, tag + 1)) {
+      any = true;
+      const std::size_t nameStart = tag + tagStart.size();
+      if (nameEnd != npos && nameEnd < nameStart) {
+        nameEnd = text.find(tagEnd, nameStart);
+      }
+      if (nameEnd == npos) {
+        break;
+      }
+      const std::size_t valueStart = nameEnd + tagEnd.size();
+      if (valueStop != npos && valueStop < valueStart) {
+        valueStop = text.find(valueEnd, valueStart);
+      }
+      const View value =
+          valueStop == npos ? View() : text.substr(valueStart, valueStop - valueStart);
+      const View name = text.substr(nameStart, nameEnd - nameStart);
+      if (!values.try_emplace(name, value).second) {
+        repeated.emplace(name);
+      } else if (comments.Contains(tag)) {
+        commented.emplace(name);
+      }
+    }
+  }
+
+  // The value of the name as written; empty when it has none.
+  View ValueOf(View name) const {
+    if (name.find(kTagEndIn<Unit>.View()) != View::npos) {
+      return DirectValue(text, name);
+    }
+    const auto found = values.find(name);
+    return found == values.end() ? View() : found->second;
+  }
+
+  View text;
+  bool any = false;  // the data holds a tag
+  std::unordered_map<View, View> values;
+  // Names with more than one tag, and names whose first tag stands inside a comment.
+  std::unordered_set<View> repeated;
+  std::unordered_set<View> commented;
+};
+
+namespace {
+
+// Whether each byte of the ANSI code page stands for a character of its own, so that names
+// compare alike as bytes and as text.
+bool AnsiBytesAreDistinct() {
+  static const bool distinct = [] {
+    std::array<char16_t, 256> characters = AnsiCharacters();
+    std::sort(characters.begin(), characters.end());
+    return std::adjacent_find(characters.begin(), characters.end()) == characters.end();
+  }();
+  return distinct;
+}
+
+// Whether data in bytes that may hold markup: a reference or CDATA markers.
+bool MayHoldMarkup(std::string_view value) {
+  return value.find('&') != std::string_view::npos ||
+         value.find(kCdataStartIn<char>.View()) != std::string_view::npos ||
+         value.find(kCdataEndIn<char>.View()) != std::string_view::npos;
+}
+
+}  // namespace
+
 PlaceholderValues::PlaceholderValues(const std::u16string& dataText, const SettingsSource& settings,
                                      std::u16string todaysDate, bool decodeXml)
-    : dataText_(dataText),
-      settings_(settings),
-      todaysDate_(std::move(todaysDate)),
-      decodeXml_(decodeXml) {
-  const std::u16string_view text(dataText_);
-  constexpr auto npos = std::u16string_view::npos;
-  hasVariables_ = text.find(kTagStart) != npos;
+    : settings_(settings), todaysDate_(std::move(todaysDate)), decodeXml_(decodeXml) {
+  IndexText(dataText);
+}
+
+PlaceholderValues::PlaceholderValues(const TemplateText& data, const SettingsSource& settings,
+                                     std::u16string todaysDate, bool decodeXml)
+    : settings_(settings), todaysDate_(std::move(todaysDate)), decodeXml_(decodeXml) {
+  if (data.inUnits) {
+    IndexText(data.units);
+    return;
+  }
+  const bool keptAsBytes =
+      !decodeXml_ && (data.encoding != TextEncoding::kAnsi || AnsiBytesAreDistinct());
+  if (!keptAsBytes) {
+    decoded_ = data.Decoded();
+    IndexText(decoded_);
+    return;
+  }
+  bytes_ = &data;
+  byteTags_ = std::make_unique<TagIndex<char>>(data.bytes);
+  hasVariables_ = byteTags_->any;
+}
+
+PlaceholderValues::~PlaceholderValues() = default;
+
+void PlaceholderValues::IndexText(std::u16string_view text) {
   if (decodeXml_) {
-    IndexDecoded();
+    unitTags_ = std::make_unique<TagIndex<char16_t>>(std::u16string_view());
+    unitTags_->text = text;
+    IndexDecoded(text);
     hasVariables_ = !decodedValues_.empty();
     return;
   }
-  CommentRanges comments(text);
-  std::size_t tagEnd = 0;
-  std::size_t valueEnd = 0;
-  for (std::size_t tag = text.find(kTagStart); tag != npos; tag = text.find(kTagStart, tag + 1)) {
-    const std::size_t nameStart = tag + kTagStart.size();
-    if (tagEnd != npos && tagEnd < nameStart) {
-      tagEnd = text.find(kTagEnd, nameStart);
-    }
-    if (tagEnd == npos) {
-      break;
-    }
-    const std::size_t valueStart = tagEnd + kTagEnd.size();
-    if (valueEnd != npos && valueEnd < valueStart) {
-      valueEnd = text.find(kValueEnd, valueStart);
-    }
-    const std::u16string_view value =
-        valueEnd == npos ? std::u16string_view() : text.substr(valueStart, valueEnd - valueStart);
-    const std::u16string_view name = text.substr(nameStart, tagEnd - nameStart);
-    if (!xmlValues_.try_emplace(name, value).second) {
-      repeated_.emplace(name);
-    } else if (comments.Contains(tag)) {
-      commented_.emplace(name);
-    }
-  }
+  unitTags_ = std::make_unique<TagIndex<char16_t>>(text);
+  hasVariables_ = unitTags_->any;
 }
 
 // Read as XML: one walk that skips comments, processing instructions and CDATA sections
 // outside the values, and takes each tag's value up to the first "</" outside CDATA.
-void PlaceholderValues::IndexDecoded() {
-  const std::u16string_view text(dataText_);
+void PlaceholderValues::IndexDecoded(std::u16string_view text) {
   constexpr auto npos = std::u16string_view::npos;
   std::size_t at = 0;
   while ((at = text.find(u'<', at)) != npos) {
@@ -228,37 +380,62 @@ void PlaceholderValues::IndexDecoded() {
       value.clear();
     }
     if (!decodedValues_.try_emplace(name, std::move(value)).second) {
-      repeated_.emplace(std::move(name));
+      decodedRepeated_.emplace(std::move(name));
     }
     // Tags may begin inside this tag's name or value, as the plain search finds them.
     ++at;
   }
 }
 
+// The name as the data's bytes write it; nothing when no name of the data can be it.
+std::optional<std::string> PlaceholderValues::NameInBytes(const std::u16string& name) const {
+  if (bytes_->encoding == TextEncoding::kAnsi) {
+    return EncodeAnsi(name);
+  }
+  std::string utf8 = Utf16ToUtf8(name);
+  // Valid UTF-8 data holds no unpaired surrogate.
+  if (HasSurrogate(name) && DecodeUtf8Strict(utf8) != name) {
+    return std::nullopt;
+  }
+  return utf8;
+}
+
 XmlValueNotes PlaceholderValues::NotesFor(const std::u16string& name) const {
   XmlValueNotes notes;
-  notes.repeated = repeated_.contains(name);
-  if (!decodeXml_) {
-    notes.inComment = commented_.contains(name);
-    const std::u16string value = XmlValueOf(name);
-    notes.markupAsWritten = value.find(kCdataStart) != std::u16string::npos ||
-                            value.find(kCdataEnd) != std::u16string::npos ||
-                            DecodeXmlReferences(value) != value;
+  if (decodeXml_) {
+    notes.repeated = decodedRepeated_.contains(name);
+    return notes;
   }
+  if (bytes_ != nullptr) {
+    const std::optional<std::string> key = NameInBytes(name);
+    if (!key) {
+      return notes;
+    }
+    notes.repeated = byteTags_->repeated.contains(*key);
+    notes.inComment = byteTags_->commented.contains(*key);
+    const std::string_view value = byteTags_->ValueOf(*key);
+    notes.markupAsWritten = MayHoldMarkup(value) && HoldsMarkup(bytes_->Decoded(value));
+    return notes;
+  }
+  notes.repeated = unitTags_->repeated.contains(name);
+  notes.inComment = unitTags_->commented.contains(name);
+  notes.markupAsWritten = HoldsMarkup(unitTags_->ValueOf(name));
   return notes;
 }
 
 std::u16string PlaceholderValues::XmlValueOf(const std::u16string& name) const {
+  if (bytes_ != nullptr) {
+    const std::optional<std::string> key = NameInBytes(name);
+    return key ? bytes_->Decoded(byteTags_->ValueOf(*key)) : std::u16string();
+  }
+  if (!decodeXml_) {
+    return std::u16string(unitTags_->ValueOf(name));
+  }
   if (name.find(kTagEnd) != std::u16string::npos) {
-    const std::u16string value = XmlValue(dataText_, name);
-    return decodeXml_ ? DecodeXmlReferences(value) : value;
+    return DecodeXmlReferences(DirectValue(unitTags_->text, std::u16string_view(name)));
   }
-  if (decodeXml_) {
-    const auto found = decodedValues_.find(name);
-    return found == decodedValues_.end() ? std::u16string() : found->second;
-  }
-  const auto found = xmlValues_.find(name);
-  return found == xmlValues_.end() ? std::u16string() : std::u16string(found->second);
+  const auto found = decodedValues_.find(name);
+  return found == decodedValues_.end() ? std::u16string() : found->second;
 }
 
 PlaceholderValue PlaceholderValues::Find(const std::u16string& name) const {

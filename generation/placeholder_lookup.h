@@ -1,11 +1,14 @@
 // The value of one placeholder.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "generation/template_text.h"
 #include "settings/settings_source.h"
 
 namespace tandrel {
@@ -35,7 +38,7 @@ struct XmlValueNotes {
 // "DagensDato"; the key of section "Variabler" in the settings; else the empty text. An
 // empty answer counts as none. Says where each value came from.
 // The XML data is read once, into an index of its opening tags; the settings file is asked
-// at most once for each name. Both texts must outlive the object.
+// at most once for each name. The data and the settings must outlive the object.
 //
 // decodeXml ("TolkXml=1") reads the data as XML instead: tags inside comments are skipped,
 // the value runs to the first "</" outside a CDATA section, a CDATA section gives its
@@ -46,6 +49,11 @@ class PlaceholderValues {
  public:
   PlaceholderValues(const std::u16string& dataText, const SettingsSource& settings,
                     std::u16string todaysDate, bool decodeXml = false);
+  // The data as its file holds it (TemplateFromFileBytes). UTF-8 and a single-byte code
+  // page are indexed in their bytes, and a value is decoded only when it is asked for.
+  PlaceholderValues(const TemplateText& data, const SettingsSource& settings,
+                    std::u16string todaysDate, bool decodeXml = false);
+  ~PlaceholderValues();
 
   PlaceholderValue Find(const std::u16string& name) const;
 
@@ -56,23 +64,27 @@ class PlaceholderValues {
   XmlValueNotes NotesFor(const std::u16string& name) const;
 
  private:
-  std::u16string XmlValueOf(const std::u16string& name) const;
-  void IndexDecoded();
+  template <typename Unit>
+  struct TagIndex;
 
-  const std::u16string& dataText_;
+  void IndexText(std::u16string_view text);
+  std::u16string XmlValueOf(const std::u16string& name) const;
+  std::optional<std::string> NameInBytes(const std::u16string& name) const;
+  void IndexDecoded(std::u16string_view text);
+
   const SettingsSource& settings_;
   std::u16string todaysDate_;
-  // The value after the first opening tag of each name (empty when no "</" follows it), for
-  // names without the two characters `">`, which end the name in a tag.
-  std::unordered_map<std::u16string_view, std::u16string_view> xmlValues_;
   mutable std::unordered_map<std::u16string, std::u16string> settingsValues_;
   bool decodeXml_;
   bool hasVariables_ = false;
-  // Read as XML: each name's decoded value.
+  // The data as bytes, when it is kept so; else in UTF-16.
+  const TemplateText* bytes_ = nullptr;
+  std::u16string decoded_;  // the data decoded, when it was given as bytes but is read so
+  std::unique_ptr<TagIndex<char>> byteTags_;
+  std::unique_ptr<TagIndex<char16_t>> unitTags_;
+  // Read as XML: each name's decoded value, and the names with more than one tag.
   std::unordered_map<std::u16string, std::u16string> decodedValues_;
-  // Names with more than one tag, and names whose first tag stands inside a comment.
-  std::unordered_set<std::u16string> repeated_;
-  std::unordered_set<std::u16string> commented_;
+  std::unordered_set<std::u16string> decodedRepeated_;
 };
 
 // The text with the five predefined entities and the character references decoded; any

@@ -17,13 +17,20 @@ namespace tandrel {
 namespace {
 
 // The template's placeholders as the first passes pair its brackets: each "[" with the first
-// "]" after it, going on after that "]". Counted by exact spelling first, so that each
-// spelling is decoded and put in upper case once, however often it stands in the template.
+// "]" after it, going on after that "]". By the name in upper case: its placeholders and the
+// line of the first of them.
+struct PlaceholdersByName {
+  std::unordered_map<std::u16string, TemplateScan::Ask> names;
+  std::size_t unclosedLine = 0;
+};
+
+// Counted by exact spelling first, so that each spelling is decoded and put in upper case
+// once, however often it stands in the template.
 template <typename Unit, typename Decode>
-TemplateScan ScanTemplate(std::basic_string_view<Unit> text, const Decode& decode) {
+PlaceholdersByName ScanTemplate(std::basic_string_view<Unit> text, const Decode& decode) {
   using View = std::basic_string_view<Unit>;
-  TemplateScan scan;
-  std::unordered_map<View, TemplateScan::Name> bySpelling;
+  PlaceholdersByName scan;
+  std::unordered_map<View, TemplateScan::Ask> bySpelling;
   LineCounter<Unit> lines(text);
   std::size_t from = 0;
   for (;;) {
@@ -43,20 +50,61 @@ TemplateScan ScanTemplate(std::basic_string_view<Unit> text, const Decode& decod
     from = close + 1;
   }
   for (const auto& [spelling, found] : bySpelling) {
-    auto& name = scan.placeholders[AnsiUpperCase(decode(spelling))];
+    auto& name = scan.names[AnsiUpperCase(decode(spelling))];
     name.line = name.count == 0 ? found.line : std::min(name.line, found.line);
     name.count += found.count;
   }
   return scan;
 }
 
-TemplateScan ScanTemplate(const TemplateText& templateText) {
+PlaceholdersByName ScanTemplate(const TemplateText& templateText) {
   if (templateText.inUnits) {
     return ScanTemplate(std::u16string_view(templateText.units),
                         [](std::u16string_view spelling) { return std::u16string(spelling); });
   }
   return ScanTemplate(std::string_view(templateText.bytes),
                       [&](std::string_view spelling) { return templateText.Decoded(spelling); });
+}
+
+void KeepAt(std::deque<PlaceholderUse>& placeholders, std::size_t at, std::size_t from) {
+  if (at != from) {
+    placeholders[at] = std::move(placeholders[from]);
+  }
+}
+
+// Keeps the first ask of each name, with its count and line: as the walk counted them, or
+// else from a scan of its own. Gives the line of a "[" of the template left open.
+std::size_t CountPlaceholders(const TemplateText& templateText,
+                              const std::optional<TemplateScan>& counted,
+                              std::deque<PlaceholderUse>& placeholders) {
+  std::size_t kept = 0;
+  if (counted && counted->asks.size() == placeholders.size()) {
+    for (std::size_t i = 0; i < placeholders.size(); ++i) {
+      const TemplateScan::Ask& ask = counted->asks[i];
+      if (ask.first) {
+        placeholders[i].count = ask.count;
+        placeholders[i].line = ask.line;
+        KeepAt(placeholders, kept++, i);
+      }
+    }
+    placeholders.resize(kept);
+    return counted->unclosedLine;
+  }
+  const PlaceholdersByName scan = ScanTemplate(templateText);
+  std::unordered_set<std::u16string> taken;
+  for (std::size_t i = 0; i < placeholders.size(); ++i) {
+    std::u16string upper = AnsiUpperCase(placeholders[i].name);
+    if (const auto it = scan.names.find(upper); it != scan.names.end()) {
+      placeholders[i].count = it->second.count;
+      placeholders[i].line = it->second.line;
+    }
+    // A name that a value brings back after its first pass is asked again; note it once.
+    if (taken.insert(std::move(upper)).second) {
+      KeepAt(placeholders, kept++, i);
+    }
+  }
+  placeholders.resize(kept);
+  return scan.unclosedLine;
 }
 
 std::u16string Where(std::size_t line) {
@@ -167,15 +215,11 @@ bool FilledTemplate::Complete() const {
 
 FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values) {
   FilledTemplate filled;
-  std::unordered_set<std::u16string> taken;
   const PlaceholderLookup noting = [&](const std::u16string& name) {
     PlaceholderValue found = values.Find(name);
-    // A name that a value brings back after its first pass is asked again; note it once.
-    if (taken.insert(AnsiUpperCase(name)).second) {
-      filled.placeholders.push_back(
-          {name, 0, 0, found.source, found.value,
-           found.source == ValueSource::Xml ? values.NotesFor(name) : XmlValueNotes{}});
-    }
+    filled.placeholders.push_back(
+        {name, 0, 0, found.source, found.value,
+         found.source == ValueSource::Xml ? values.NotesFor(name) : XmlValueNotes{}});
     return std::move(found.value);
   };
   try {
@@ -183,30 +227,23 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
   } catch (const EPlaceholderLoop& loop) {
     filled.selfReference = loop.Message();
   }
+  // The walk over a well-formed template has counted its names already.
+  std::optional<TemplateScan> counted;
+  if (filled.text) {
+    counted = filled.text->TakeTemplateScan();
+  }
+  const std::size_t unclosedLine = CountPlaceholders(templateText, counted, filled.placeholders);
 
   // Said only when it is why a placeholder goes without a value.
   filled.dataWithoutVariables =
       !values.HasXmlVariables() &&
       std::any_of(filled.placeholders.begin(), filled.placeholders.end(),
                   [](const PlaceholderUse& use) { return use.source == ValueSource::None; });
-  // The walk over a well-formed template has counted its names already.
-  std::optional<TemplateScan> counted;
-  if (filled.text) {
-    counted = filled.text->TakeTemplateScan();
-  }
-  const TemplateScan scan = counted ? std::move(*counted) : ScanTemplate(templateText);
-  for (auto& use : filled.placeholders) {
-    if (const auto it = scan.placeholders.find(AnsiUpperCase(use.name));
-        it != scan.placeholders.end()) {
-      use.count = it->second.count;
-      use.line = it->second.line;
-    }
-  }
   // The filling stops at the first "[" with no "]" after it, so a "[" left in the text is
   // one; it stands in the template, or a value brought it in.
   if (filled.text && filled.text->LeavesOpenBracket()) {
-    UnclosedBracket unclosed{scan.unclosedLine, {}};
-    if (scan.unclosedLine == 0) {
+    UnclosedBracket unclosed{unclosedLine, {}};
+    if (unclosedLine == 0) {
       for (const auto& use : filled.placeholders) {
         if (use.value.find(u'[') != std::u16string::npos) {
           unclosed = {use.line, use.name};

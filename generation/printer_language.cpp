@@ -1,6 +1,8 @@
 #include "generation/printer_language.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 
 #include "generation/placeholder_report.h"
 #include "platform/ansi_code_page.h"
@@ -22,29 +24,76 @@ constexpr std::u16string_view kFix =
     u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)";
 constexpr std::u16string_view kZplFix = u"skriv ^CI28 i malen";
 
+// Whether a unit can be passed over without a look at its character: printable ASCII, a tab
+// and the line breaks. Every code page maps ASCII to itself.
+constexpr auto kPlainAscii = [] {
+  std::array<bool, 128> plain{};
+  for (std::size_t b = 0x20; b < 0x7F; ++b) {
+    plain[b] = true;
+  }
+  plain['\t'] = plain['\r'] = plain['\n'] = true;
+  return plain;
+}();
+
+template <typename Unit>
+bool IsPlainAscii(Unit unit) {
+  const auto value = static_cast<std::make_unsigned_t<Unit>>(unit);
+  return value < 0x80 && kPlainAscii[value];
+}
+
+// The ^CI commands of a ZPL template: the character sets they select.
+template <typename Unit>
+void ReadZplCodePages(std::basic_string_view<Unit> text, TemplateTraits& traits) {
+  constexpr Unit kCommand[] = {Unit('^'), Unit('C'), Unit('I')};
+  const std::basic_string_view<Unit> command(kCommand, 3);
+  LineCounter<Unit> lines(text);
+  for (std::size_t at = text.find(command); at != std::basic_string_view<Unit>::npos;
+       at = text.find(command, at + 1)) {
+    traits.hasCodePage = true;
+    unsigned number = 0;
+    std::size_t digits = 0;
+    for (std::size_t d = at + 3;
+         d < text.size() && digits < 3 && text[d] >= Unit('0') && text[d] <= Unit('9');
+         ++d, ++digits) {
+      number = number * 10 + static_cast<unsigned>(text[d] - Unit('0'));
+    }
+    if (digits == 0) {
+      continue;
+    }
+    if (number == 28) {
+      traits.selectsUtf8 = true;
+    } else if (IsSingleByteSet(number) && !traits.singleByteCodePage) {
+      traits.singleByteCodePage = ZplCodePage{lines.LineAt(at), number};
+    }
+  }
+}
+
 // Reads the traits from the template's code units, or from its bytes: a character of a
-// single-byte code page is its byte's, and one of UTF-8 counts at its first byte.
+// single-byte code page is its byte's, and one of UTF-8 counts at its first byte. Printable
+// ASCII, most of a template, is passed over at once; lines are counted only where a trait
+// needs one.
 template <typename Unit, typename Character>
 TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encoding,
                           const Character& character) {
   TemplateTraits traits;
   traits.encoding = encoding;
-  if constexpr (sizeof(Unit) == 1) {
-    traits.zpl = text.find("^XA") != std::string_view::npos;
-  } else {
-    traits.zpl = text.find(u"^XA") != std::u16string_view::npos;
+  constexpr Unit kStart[] = {Unit('^'), Unit('X'), Unit('A')};
+  traits.zpl = text.find(std::basic_string_view<Unit>(kStart, 3)) != std::string_view::npos;
+  if (traits.zpl) {
+    ReadZplCodePages(text, traits);
   }
-  std::size_t line = 1;
+  LineCounter<Unit> lines(text);
   bool lastWasControl = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = character(text[i]);
-    if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != Unit('\n')))) {
-      ++line;
+    if (IsPlainAscii(text[i])) {
+      lastWasControl = false;
+      continue;
     }
+    const char16_t c = character(text[i]);
     if (c >= 0x80 && (sizeof(Unit) > 1 || encoding == TextEncoding::kAnsi ||
                       (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)) {
       if (traits.nonAscii++ == 0) {
-        traits.nonAsciiLine = line;
+        traits.nonAsciiLine = lines.LineAt(i);
         traits.nonAsciiAt = i;
       }
     }
@@ -52,27 +101,9 @@ TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encodi
     const bool binary = c == 0 || (control && lastWasControl) ||
                         (encoding == TextEncoding::kAnsi && c >= 0x80 && c <= 0x9F);
     if (binary && traits.binaryLine == 0) {
-      traits.binaryLine = line;
+      traits.binaryLine = lines.LineAt(i);
     }
     lastWasControl = control;
-    if (traits.zpl && c == u'^' && i + 2 < text.size() && text[i + 1] == Unit('C') &&
-        text[i + 2] == Unit('I')) {
-      traits.hasCodePage = true;
-      unsigned number = 0;
-      std::size_t digits = 0;
-      for (std::size_t d = i + 3;
-           d < text.size() && digits < 3 && text[d] >= u'0' && text[d] <= u'9'; ++d, ++digits) {
-        number = number * 10 + static_cast<unsigned>(text[d] - u'0');
-      }
-      if (digits == 0) {
-        continue;
-      }
-      if (number == 28) {
-        traits.selectsUtf8 = true;
-      } else if (IsSingleByteSet(number) && !traits.singleByteCodePage) {
-        traits.singleByteCodePage = ZplCodePage{line, number};
-      }
-    }
   }
   return traits;
 }

@@ -51,10 +51,18 @@ std::uint64_t TemplateText::Utf8Size(std::string_view piece) const {
   if (IsUtf8(encoding)) {
     return piece.size();
   }
-  const AnsiAsUtf8& table = AnsiUtf8Table();
+  // ASCII, one byte each, is passed over in runs.
   std::uint64_t size = 0;
-  for (const char byte : piece) {
-    size += table.sizes[static_cast<unsigned char>(byte)];
+  for (std::size_t i = 0; i < piece.size();) {
+    const std::size_t ascii = AsciiPrefixLength(piece.substr(i));
+    size += ascii;
+    i += ascii;
+    if (i < piece.size()) {
+      const AnsiAsUtf8& table = AnsiUtf8Table();
+      for (; i < piece.size() && static_cast<unsigned char>(piece[i]) >= 0x80; ++i) {
+        size += table.sizes[static_cast<unsigned char>(piece[i])];
+      }
+    }
   }
   return size;
 }

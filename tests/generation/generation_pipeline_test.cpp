@@ -117,6 +117,29 @@ TEST_F(PipelineTest, TheTemplateIsReadOnceForEveryDataFileOfABatch) {
   EXPECT_EQ(inputs.reads, (std::vector<std::u16string>{u"mal", u"ordre", u"ordre2"}));
 }
 
+// The settings' values are read once for a batch: a change to the settings file shows from
+// the next preparation on, as the hot folder prepares again when the file changes.
+TEST_F(PipelineTest, TheSettingsValuesAreReadOnceUntilThePipelineIsPreparedAgain) {
+  GenerationPipeline pipeline(settings, inputs.Reader());
+  ASSERT_FALSE(pipeline.Prepare(u"mal"));
+  const std::string year = Utf16ToUtf8(FormatDatePicture(Date(), u"yyyy"));
+  std::vector<std::optional<std::string>> made;
+  const auto run = [&] {
+    SinkInMemory target;
+    EXPECT_FALSE(pipeline.Run(u"ordre", Into(target)).failure);
+    made.push_back(target.committed);
+  };
+  run();
+  settings.Set(u"Variabler", u"Firma", u"Nytt Firma AS");
+  settings.Set(u"Variabler", u"Ukjent", u"kjent");
+  run();
+  ASSERT_FALSE(pipeline.Prepare(u"mal"));
+  run();
+  EXPECT_EQ(made, (std::vector<std::optional<std::string>>{"Ola/Tandrel AS//" + year,
+                                                           "Ola/Tandrel AS//" + year,
+                                                           "Ola/Nytt Firma AS/kjent/" + year}));
+}
+
 // Strict from the settings or from the caller: nothing reaches the sink, and the failure
 // concerns the template.
 TEST_F(PipelineTest, StrictRefusesBeforeAnythingReachesTheSink) {

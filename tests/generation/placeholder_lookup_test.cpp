@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "generation/placeholder_lookup.h"
+#include "generation/template_text.h"
+#include "platform/ansi_code_page.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
+#include "platform/unicode.h"
 #include "settings/ini_file.h"
 #include "support/settings_in_memory.h"
 #include "support/temp_dir.h"
@@ -191,12 +195,33 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
         names.push_back(xml.substr(q + 1, r - q - 1));
       }
     }
+    // Names that the data's bytes cannot hold as they stand.
+    names.insert(names.end(), {u"\u0150", u"\xD800", u"\u00f8\xDC00"});
     const PlaceholderValues values(xml, noSettings, u"");
     // Without entities, CDATA and comments, reading the data as XML finds the same.
     const PlaceholderValues decoded(xml, noSettings, u"", true);
+    // The same data as the files that hold it, kept as their bytes or units.
+    std::vector<TemplateText> files;
+    const std::string utf8 = Utf16ToUtf8(xml);
+    files.push_back(TemplateFromFileBytes(utf8));
+    files.push_back(TemplateFromFileBytes("\xEF\xBB\xBF" + utf8));
+    files.push_back(TemplateFromFileBytes("\xFF\xFE" + EncodeUtf16(xml, false)));
+    if (const auto ansi = EncodeAnsi(xml)) {
+      files.push_back(TemplateFromFileBytes(*ansi));
+    }
     for (const auto& name : names) {
       ASSERT_EQ(values.Find(name).value, DirectXmlValue(xml, name)) << round;
       ASSERT_EQ(decoded.Find(name).value, DirectXmlValue(xml, name)) << round;
+      for (const TemplateText& file : files) {
+        const PlaceholderValues fromFile(file, noSettings, u"");
+        ASSERT_EQ(fromFile.Find(name).value, DirectXmlValue(xml, name)) << round;
+        const XmlValueNotes notes = values.NotesFor(name);
+        const XmlValueNotes notesFromFile = fromFile.NotesFor(name);
+        ASSERT_EQ(notesFromFile.repeated, notes.repeated) << round;
+        ASSERT_EQ(notesFromFile.inComment, notes.inComment) << round;
+        ASSERT_EQ(notesFromFile.markupAsWritten, notes.markupAsWritten) << round;
+        ASSERT_EQ(fromFile.HasXmlVariables(), values.HasXmlVariables()) << round;
+      }
     }
   }
 }
@@ -219,19 +244,31 @@ TEST(PlaceholderValues, ReadAsXmlOnRequestAndAsWrittenByDefault) {
        u"<Skj\u00f8rt> \"Haster\" 'Ja' &copy;"},
       {u"Ordrenr", u"40117", u"40117"},
   };
+  // The file kept as its bytes reads alike, either way.
+  const TemplateText file =
+      TemplateFromFileBytes(ReadFileBytes(test::TestDataFile(u"ordre-entiteter.xml")));
+  ASSERT_FALSE(file.inUnits);
+  const PlaceholderValues writtenFromFile(file, noSettings, u"");
+  const PlaceholderValues decodedFromFile(file, noSettings, u"", true);
   for (const auto& c : cases) {
     EXPECT_EQ(written.Find(c.name).value, c.asWritten);
     EXPECT_EQ(decoded.Find(c.name).value, c.asXml);
+    EXPECT_EQ(writtenFromFile.Find(c.name).value, c.asWritten);
+    EXPECT_EQ(decodedFromFile.Find(c.name).value, c.asXml);
   }
-  EXPECT_TRUE(written.NotesFor(u"Kunde").inComment);
-  EXPECT_FALSE(written.NotesFor(u"Kunde").markupAsWritten);
-  EXPECT_TRUE(written.NotesFor(u"Vare").markupAsWritten);
-  EXPECT_TRUE(written.NotesFor(u"Merknad").markupAsWritten);
-  EXPECT_FALSE(written.NotesFor(u"Ordrenr").markupAsWritten);
-  EXPECT_TRUE(written.NotesFor(u"Ordrenr").repeated);
-  EXPECT_TRUE(decoded.NotesFor(u"Ordrenr").repeated);
-  EXPECT_FALSE(decoded.NotesFor(u"Kunde").inComment);
-  EXPECT_TRUE(written.HasXmlVariables());
+  for (const PlaceholderValues* values : {&written, &writtenFromFile}) {
+    EXPECT_TRUE(values->NotesFor(u"Kunde").inComment);
+    EXPECT_FALSE(values->NotesFor(u"Kunde").markupAsWritten);
+    EXPECT_TRUE(values->NotesFor(u"Vare").markupAsWritten);
+    EXPECT_TRUE(values->NotesFor(u"Merknad").markupAsWritten);
+    EXPECT_FALSE(values->NotesFor(u"Ordrenr").markupAsWritten);
+    EXPECT_TRUE(values->NotesFor(u"Ordrenr").repeated);
+    EXPECT_TRUE(values->HasXmlVariables());
+  }
+  for (const PlaceholderValues* values : {&decoded, &decodedFromFile}) {
+    EXPECT_TRUE(values->NotesFor(u"Ordrenr").repeated);
+    EXPECT_FALSE(values->NotesFor(u"Kunde").inComment);
+  }
 }
 
 TEST(PlaceholderValues, ReferencesThatAreNoneStayAsWritten) {

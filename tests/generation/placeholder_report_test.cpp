@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "generation/placeholder_report.h"
+#include "platform/ansi_code_page.h"
 #include "platform/exceptions.h"
+#include "platform/unicode.h"
 #include "support/settings_in_memory.h"
 
 namespace tandrel {
@@ -64,6 +66,37 @@ TEST_F(FillTemplateTest, NotesEachPlaceholderInTheOrderTakenWithCountLineAndSour
       TemplateWarnings(filled),
       (std::vector<std::u16string>{u"[Sj\u00e5f\u00f8r] fra en verdi har ingen verdi og er fjernet",
                                    u"[Kunder] p\u00e5 linje 4 har ingen verdi og er fjernet"}));
+}
+
+// A name that a value brings back is asked again but noted once, and names compare letter
+// case aside, in a template kept as UTF-8 or ANSI bytes as in one kept as text.
+TEST_F(FillTemplateTest, NotesEachNameOnceWhateverTheTemplateIsKeptIn) {
+  xml_ += u"<variable name=\"Igjen\">[kunde] igjen</variable>";
+  const std::u16string mal = u"[Kunde] [Igjen]\r\n[Sj\u00e5f\u00f8r][SJ\u00c5F\u00d8R] [Ukjent]";
+  const PlaceholderValues values(xml_, settings_, u"20.01.2022");
+  const TemplateText kept[] = {
+      TemplateFromText(mal),
+      TemplateFromFileBytes("\xEF\xBB\xBF" + Utf16ToUtf8(mal)),
+      TemplateFromFileBytes(EncodeAnsi(mal).value()),
+  };
+  struct Row {
+    std::u16string name;
+    std::size_t count;
+    std::size_t line;
+    bool operator==(const Row&) const = default;
+  };
+  const std::vector<Row> expected = {
+      {u"Kunde", 1, 1}, {u"Igjen", 1, 1}, {u"Sj\u00e5f\u00f8r", 2, 2}, {u"Ukjent", 1, 2}};
+  for (const TemplateText& text : kept) {
+    const FilledTemplate filled = FillTemplate(text, values);
+    // The name brought back is asked with its own spelling, which the data does not hold.
+    EXPECT_EQ(filled.text->Text(), u"Firma AS  igjen\r\n ");
+    std::vector<Row> rows;
+    for (const auto& use : filled.placeholders) {
+      rows.push_back({use.name, use.count, use.line});
+    }
+    EXPECT_EQ(rows, expected) << text.inUnits;
+  }
 }
 
 TEST_F(FillTemplateTest, TellsWhereAnOpenBracketStoodAndWhetherItIsRefused) {
