@@ -18,6 +18,7 @@
 #include "platform/file_paths.h"
 #include "platform/file_replacement.h"
 #include "platform/printer_queue.h"
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
@@ -369,6 +370,11 @@ class StandardOutputSink : public PrinterSink {
   std::string bytes_;
 };
 
+// Unattended, the hot folder refuses what would print wrong.
+bool WatchesStrictly(const Arguments& arguments) {
+  return arguments.watch.has_value();
+}
+
 class CommandLineRun {
  public:
   CommandLineRun(Arguments arguments, const std::u16string& defaultIni,
@@ -379,11 +385,16 @@ class CommandLineRun {
         settings_(ExpandFileName(arguments_.ini.value_or(defaultIni))),
         pipeline_(
             settings_,
-            [&readStandardInput](const std::u16string& path) {
+            [&readStandardInput, watched = arguments_.watch.has_value(),
+             templatePath = arguments_.mal.value_or(u"")](const std::u16string& path) {
+              if (watched && path != templatePath) {
+                // Anyone who may write to the watched folder may put anything there.
+                return ReadRegularFileBytes(path);
+              }
               return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
             },
-            GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
-                                arguments_.decodeXml}) {}
+            GenerationOverrides{arguments_.strict || WatchesStrictly(arguments_),
+                                EncodingOverride(arguments_.encoding), arguments_.decodeXml}) {}
 
   CommandLineResult Run() {
     if (arguments_.listPrinters) {
@@ -591,7 +602,8 @@ class CommandLineRun {
         *arguments_.mal,
         settings_.FileName(),
         std::chrono::milliseconds(std::stoi(Utf16ToUtf8(arguments_.settle.value_or(u"2000")))),
-        arguments_.quiet};
+        arguments_.quiet,
+        pipeline_.Options().strict};
     PrinterPathOf pathOf;
     if (arguments_.printer) {
       pathOf = [&](const std::u16string& dataPath) {
@@ -605,8 +617,9 @@ class CommandLineRun {
     } else {
       destination = std::make_unique<PrinterFileDestination>(pathOf);
     }
-    const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data) {
-      return RunFailureOf(failure, data, destination->Name(data)).Text();
+    const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data,
+                                           const std::u16string& nowAt) {
+      return RunFailureOf(failure, nowAt, destination->Name(data)).Text();
     };
     return {WatchHotFolder(settings, pipeline_, *destination, failureText, output_), u"", u"", {}};
   }

@@ -41,6 +41,10 @@ TANDREL_EXCEPTION_CLASS(EArgumentException, Exception);
 TANDREL_EXCEPTION_CLASS(EInOutError, Exception);
 TANDREL_EXCEPTION_CLASS(EDirectoryNotFoundException, EInOutError);
 TANDREL_EXCEPTION_CLASS(EFileNotFoundException, EInOutError);
+// A folder of a watcher with a link in its place, which it will not follow.
+TANDREL_EXCEPTION_CLASS(ELinkedFolder, EInOutError);
+// What is not a regular file (a link, a pipe, a device, a socket) where only one is read.
+TANDREL_EXCEPTION_CLASS(ENotRegularFile, EInOutError);
 TANDREL_EXCEPTION_CLASS(EEncodingError, Exception);
 TANDREL_EXCEPTION_CLASS(EWriteError, Exception);
 // A placeholder whose value leads back to the placeholder itself.
@@ -52,6 +56,8 @@ TANDREL_EXCEPTION_CLASS(EPlaceholdersWithoutValue, Exception);
 // A job for a printer that did not print: the printer is missing, paused or offline, the job
 // stopped, or it was not done in time.
 TANDREL_EXCEPTION_CLASS(EPrintError, Exception);
+// A printer that cannot take a job now (unreachable, paused, out of labels, head open); nothing was sent.
+TANDREL_EXCEPTION_CLASS(EPrinterNotReady, EPrintError);
 // A text that cannot be converted, such as a date picture that is not one.
 TANDREL_EXCEPTION_CLASS(EConvertError, Exception);
 

@@ -42,4 +42,32 @@ std::string ReadFileBytes(const std::u16string& path) {
   return bytes;
 }
 
+std::string ReadRegularFileBytes(const std::u16string& path) {
+  // Without following a link and without waiting for a pipe's writer.
+  const UniqueFd file(
+      open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (!file && errno == ELOOP) {
+    throw ENotRegularFile(kNotRegularFile);
+  }
+  if (!file) {
+    throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
+  }
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw ENotRegularFile(kNotRegularFile);
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+    ThrowFileTooLarge(path);
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (!ReadToEnd(file.get(), bytes, kMaxFileBytes)) {
+    throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
+  }
+  if (bytes.size() > kMaxFileBytes) {
+    ThrowFileTooLarge(path);
+  }
+  return bytes;
+}
+
 }  // namespace tandrel
