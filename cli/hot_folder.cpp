@@ -295,7 +295,9 @@ class HotFolder {
   void Log(const std::u16string& line) { output_.Out(TimeNow() + u" " + line + u"\n"); }
 
   void OpenFolders() {
-    watched_ = std::make_unique<FolderHandle>(settings_.folder);
+    // The watched folder is named by the user, a link or not; the folders it moves into are
+    // opened as they are.
+    watched_ = std::make_unique<FolderHandle>(settings_.folder, true);
     done_ = OpenMadeFolder(settings_.done);
     failed_ = OpenMadeFolder(settings_.failed);
   }
@@ -567,14 +569,14 @@ class HotFolder {
   // The text of a data file's refusal, naming it where it is about to be.
   std::u16string ReasonFor(const Handled& handled) const {
     if (handled.ownFailure) {
-      return *handled.ownFailure + u"\nxml: " + Shown(Join(settings_.failed, handled.target)) +
-             u"\n";
+      return *handled.ownFailure + u"\nxml: " +
+             ExpandFileName(Shown(Join(settings_.failed, handled.target))) + u"\n";
     }
     const std::u16string nowAt = Shown(Join(settings_.failed, handled.target));
     std::u16string text = failureText_(*handled.failure, PathOf(handled.name), nowAt);
     if (handled.failure->input != RunInput::kData) {
       // The reason names the printer file: it names the data file as well.
-      text += u"xml: " + nowAt + u"\n";
+      text += u"xml: " + ExpandFileName(nowAt) + u"\n";
     }
     return text;
   }

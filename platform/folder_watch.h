@@ -95,8 +95,8 @@ std::optional<EntryStamp> StampOfEntry(const std::u16string& path);
 class FolderHandle {
  public:
   // Fails with EInOutError naming the folder when it cannot be opened, and with
-  // ELinkedFolder when a link stands in its place.
-  explicit FolderHandle(const std::u16string& path);
+  // ELinkedFolder when a link stands in its place, unless it is to be followed.
+  explicit FolderHandle(const std::u16string& path, bool followLink = false);
   ~FolderHandle();
   FolderHandle(const FolderHandle&) = delete;
   FolderHandle& operator=(const FolderHandle&) = delete;

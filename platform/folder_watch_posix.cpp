@@ -219,10 +219,10 @@ struct FolderHandle::State {
   UniqueFd fd;
 };
 
-FolderHandle::FolderHandle(const std::u16string& path)
+FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
     : path_(path), state_(std::make_unique<State>()) {
-  state_->fd.reset(
-      ::open(SystemName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  state_->fd.reset(::open(SystemName(path).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
   if (state_->fd) {
     return;
   }

@@ -239,10 +239,11 @@ std::optional<EntryStamp> StampOfEntry(const std::u16string& path) {
 
 struct FolderHandle::State {};
 
-FolderHandle::FolderHandle(const std::u16string& path)
+FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
     : path_(path), state_(std::make_unique<State>()) {
   const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      !followLink) {
     throw ELinkedFolder(u"Mappen \u00ab" + path +
                         u"\u00bb er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.");
   }

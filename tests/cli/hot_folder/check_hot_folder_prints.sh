@@ -94,7 +94,8 @@ sleep 0.5
 mv kilde/avvist-1.xml avvist/
 check "a refused job puts the data file in the failed folder" \
   'wait_until 30 "[ -f avvist/feilet/avvist-1.xml ]"'
-check "its reason is what a single run prints" 'cmp -s refused.expected avvist/feilet/avvist-1.xml.feil.txt'
+check "its reason is what a single run prints, naming the file where it is now" \
+  'reason_is refused.expected avvist/feilet/avvist-1.xml.feil.txt "avvist.feilet.avvist-1\.xml"'
 check "the reason names the printer" 'grep -qx "skriver: $closed" <(tr -d "\r" <refused.expected)'
 check "the printer file written before the job stays" 'cmp -s avvist-ut/avvist-1.prn referanse/avvist-1.prn'
 check "the log says it failed" 'grep -q " avvist-1\.xml: Feilet: Skriveren «$closed»" avvist.log'
@@ -137,10 +138,10 @@ if [ -z "$runner" ]; then
     'grep -qx "Zebra [0-9]* ko-1.xml" "$cups/log/page_log" && grep -qx "Zebra [0-9]* ko-2.xml" "$cups/log/page_log"'
   check "no job is left queued" '[ -z "$(lpstat -o)" ]'
   check "a paused queue puts the data file in the failed folder with a single run's reason" \
-    'wait_until 30 "[ -f pause/feilet/pause-1.xml ]" && cmp -s Pause.expected pause/feilet/pause-1.xml.feil.txt &&
+    'wait_until 30 "[ -f pause/feilet/pause-1.xml ]" && reason_is Pause.expected pause/feilet/pause-1.xml.feil.txt "pause.feilet.pause-1\.xml" &&
      grep -q "Tomt for etiketter" Pause.expected'
   check "a missing queue puts the data file in the failed folder with a single run's reason" \
-    'wait_until 30 "[ -f mangler/feilet/mangler-1.xml ]" && cmp -s Finnesikke.expected mangler/feilet/mangler-1.xml.feil.txt &&
+    'wait_until 30 "[ -f mangler/feilet/mangler-1.xml ]" && reason_is Finnesikke.expected mangler/feilet/mangler-1.xml.feil.txt "mangler.feilet.mangler-1\.xml" &&
      grep -q "«Finnesikke» finnes ikke" Finnesikke.expected'
   for pid in "$ko_pid" "$pause_pid" "$mangler_pid"; do
     stop_watch
