@@ -33,7 +33,9 @@ struct FolderChanges {
 
 // Watches one folder (inotify on Linux, ReadDirectoryChangesW on Windows) and, for as long
 // as it lives, takes Ctrl+C and SIGTERM (on Windows Ctrl+C, Ctrl+Break and the console's
-// closing) as a request to stop instead of ending the process. One at a time per process.
+// closing) as a request to stop instead of ending the process; a request that the work in
+// hand has not let through within a second ends the process (exit code 0), which loses
+// nothing a kill would not. One at a time per process.
 class FolderWatch {
  public:
   // Fails with EInOutError when the folder cannot be watched.

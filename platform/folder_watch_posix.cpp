@@ -29,8 +29,23 @@ volatile sig_atomic_t stopSignalled = 0;
 
 constexpr std::array kStopSignals{SIGINT, SIGTERM};
 
+// What stands in the log when the file in hand did not let the watcher end in time.
+constexpr char kCutShort[] =
+    "Stoppet f\xc3\xb8r filen i arbeid var ferdig; den tas ved neste start\n";
+
+// A stop request that the file in hand has not let through within a second (a printer that
+// does not answer, a slow disk) ends the process: the data file is still in the folder and
+// is taken again at the next start, as after any kill.
+extern "C" void OnStopOverdue(int) {
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kCutShort, sizeof kCutShort - 1);
+  ::_exit(0);
+}
+
 extern "C" void OnStopSignal(int) {
   const int saved = errno;
+  if (stopSignalled == 0) {
+    ::alarm(1);
+  }
   stopSignalled = 1;
   if (stopPipe >= 0) {
     const char byte = 1;
@@ -56,6 +71,7 @@ struct FolderWatch::State {
   UniqueFd stopRead;
   UniqueFd stopWrite;
   std::array<struct sigaction, kStopSignals.size()> previous{};
+  struct sigaction previousAlarm {};
 };
 
 FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique<State>()) {
@@ -78,12 +94,18 @@ FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     ::sigaction(kStopSignals[i], &action, &state_->previous[i]);
   }
+  struct sigaction overdue {};
+  overdue.sa_handler = OnStopOverdue;
+  sigemptyset(&overdue.sa_mask);
+  ::sigaction(SIGALRM, &overdue, &state_->previousAlarm);
 }
 
 FolderWatch::~FolderWatch() {
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     ::sigaction(kStopSignals[i], &state_->previous[i], nullptr);
   }
+  ::alarm(0);
+  ::sigaction(SIGALRM, &state_->previousAlarm, nullptr);
   stopPipe = -1;
 }
 

@@ -25,13 +25,21 @@ HANDLE stopEvent = nullptr;
 // Set once the watch has ended, so that a console that is closing waits for the file in hand.
 HANDLE finishedEvent = nullptr;
 
-BOOL WINAPI OnConsoleControl(DWORD type) {
+BOOL WINAPI OnConsoleControl(DWORD) {
   stopRequested = true;
   ::SetEvent(stopEvent);
-  if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) {
-    // The system ends the process once this returns.
-    ::WaitForSingleObject(finishedEvent, 10000);
+  // A stop that the work in hand has not let through within a second (a printer that does
+  // not answer, a slow disk) ends the process: the data file is still in the folder and is
+  // taken again at the next start, as after any kill. This runs on a thread of its own.
+  if (::WaitForSingleObject(finishedEvent, 1000) == WAIT_TIMEOUT) {
+    static constexpr char kCutShort[] =
+        "Stoppet f\xc3\xb8r filen i arbeid var ferdig; den tas ved neste start\n";
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kCutShort, sizeof kCutShort - 1, &written,
+                nullptr);
+    ::ExitProcess(0);
   }
+  // On closing, logging off and shutting down the system ends the process once this returns.
   return TRUE;
 }
 
@@ -39,8 +47,6 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
   throw EInOutError(u"Kan ikke overv\u00e5ke mappen \u00ab" + folder + u"\u00bb. " +
                     SysErrorMessage(::GetLastError()));
 }
-
-}  // namespace
 
 }  // namespace
 

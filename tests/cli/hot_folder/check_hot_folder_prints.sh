@@ -39,6 +39,7 @@ orders kilde drept 1 "$files"
 orders kilde ko 1 2
 orders kilde pause 1 1
 orders kilde mangler 1 1
+orders kilde stum 1 1
 reference kilde referanse
 
 # Whether a listener's jobs are exactly the given printer files, one job each, in any order.
@@ -147,6 +148,25 @@ if [ -z "$runner" ]; then
     stop_watch
     check "stopped with exit code 0" '[ "$code" -eq 0 ]'
   done
+fi
+
+if [ -z "$runner" ]; then
+  echo "== a stop request while a printer does not answer"
+  start_listener no-accept stum-jobber
+  watch_folder stum --print-to "tcp://127.0.0.1:$listener_port" --print-timeout 60
+  sleep 0.5
+  mv kilde/stum-1.xml stum/
+  # Its job is in hand: connecting to a printer that does not answer.
+  sleep 1
+  kill -TERM "$pid"
+  check "SIGTERM ends it within a second, though the job waits for a minute" \
+    'wait_until 1 "! kill -0 $pid 2>/dev/null"'
+  wait "$pid"
+  code=$?
+  check "it ends with exit code 0, saying the file in hand is taken at the next start" \
+    '[ "$code" -eq 0 ] && grep -q "^Stoppet før filen i arbeid var ferdig; den tas ved neste start$" stum.err'
+  check "the data file in hand stays in the folder" '[ -f stum/stum-1.xml ]'
+  stop_pid "$listener_pid"
 fi
 
 echo "== kills at random moments while printing, then a restart"
