@@ -47,6 +47,12 @@ constexpr auto kRetryInterval = std::chrono::seconds(2);
 
 bool IsDataFile(std::u16string_view name) {
   constexpr std::u16string_view kExtension = u".xml";
+#ifdef _WIN32
+  // Windows opens "ordre.xml." and "ordre.xml " as "ordre.xml": such a name is one too.
+  while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) {
+    name.remove_suffix(1);
+  }
+#endif
   return name.size() >= kExtension.size() &&
          SameTextIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
@@ -150,6 +156,19 @@ std::u16string Shown(std::u16string_view name) {
     AppendShown(shown, name, at);
   }
   return shown;
+}
+
+// Where a file of a folder is, as a reason names it: the folder made full, the name shown
+// as it is (on Windows under the \\?\ prefix when the system would read it otherwise, as
+// a reserved name such as aux.xml or one with trailing dots).
+std::u16string ShownPath(const std::u16string& folder, const std::u16string& name) {
+  std::u16string path = Join(ExpandFileName(folder), Shown(name));
+#ifdef _WIN32
+  if (ExpandFileName(path) != path) {
+    path = u"\\\\?\\" + path;
+  }
+#endif
+  return path;
 }
 
 // A message of several lines on one line of the log.
@@ -531,7 +550,8 @@ class HotFolder {
       }
       if (handled.failure && handled.failure->input == RunInput::kPrinter &&
           DestinationNotReady(*handled.failure, destination_.Name(path))) {
-        Hold(handled.name, failureText_(*handled.failure, path, Shown(path)));
+        Hold(handled.name,
+             failureText_(*handled.failure, path, ShownPath(settings_.folder, handled.name)));
         continue;
       }
       // As a single run: no warnings about a printer file that was not made.
@@ -569,14 +589,14 @@ class HotFolder {
   // The text of a data file's refusal, naming it where it is about to be.
   std::u16string ReasonFor(const Handled& handled) const {
     if (handled.ownFailure) {
-      return *handled.ownFailure + u"\nxml: " +
-             ExpandFileName(Shown(Join(settings_.failed, handled.target))) + u"\n";
+      return *handled.ownFailure + u"\nxml: " + ShownPath(settings_.failed, handled.target) +
+             u"\n";
     }
-    const std::u16string nowAt = Shown(Join(settings_.failed, handled.target));
+    const std::u16string nowAt = ShownPath(settings_.failed, handled.target);
     std::u16string text = failureText_(*handled.failure, PathOf(handled.name), nowAt);
     if (handled.failure->input != RunInput::kData) {
       // The reason names the printer file: it names the data file as well.
-      text += u"xml: " + ExpandFileName(nowAt) + u"\n";
+      text += u"xml: " + nowAt + u"\n";
     }
     return text;
   }

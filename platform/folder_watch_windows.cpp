@@ -108,13 +108,14 @@ FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique
 }
 
 FolderWatch::~FolderWatch() {
+  // The watch has ended: a console that is closing may close now.
+  ::SetEvent(finishedEvent);
   if (state_->reading) {
     ::CancelIoEx(state_->folder.get(), &state_->overlapped);
     DWORD bytes = 0;
     ::GetOverlappedResult(state_->folder.get(), &state_->overlapped, &bytes, TRUE);
   }
   ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-  ::SetEvent(finishedEvent);
 }
 
 bool FolderWatch::Rewatch() {
