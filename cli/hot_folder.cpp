@@ -589,8 +589,7 @@ class HotFolder {
   // The text of a data file's refusal, naming it where it is about to be.
   std::u16string ReasonFor(const Handled& handled) const {
     if (handled.ownFailure) {
-      return *handled.ownFailure + u"\nxml: " + ShownPath(settings_.failed, handled.target) +
-             u"\n";
+      return *handled.ownFailure + u"\nxml: " + ShownPath(settings_.failed, handled.target) + u"\n";
     }
     const std::u16string nowAt = ShownPath(settings_.failed, handled.target);
     std::u16string text = failureText_(*handled.failure, PathOf(handled.name), nowAt);
