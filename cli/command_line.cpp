@@ -589,6 +589,17 @@ class CommandLineRun {
                                                              : *arguments_.mal);
   }
 
+  // Where the hot folder's printer files go, as its start line names it.
+  std::u16string DestinationText() const {
+    const std::u16string files =
+        arguments_.printer ? u"\u00ab" + *arguments_.printer + u"\u00bb" : u"";
+    if (!arguments_.printTo) {
+      return files;
+    }
+    return u"skriveren \u00ab" + *arguments_.printTo + u"\u00bb" +
+           (files.empty() ? u"" : u" og " + files);
+  }
+
   CommandLineResult Watch() {
     if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
       return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
@@ -603,7 +614,8 @@ class CommandLineRun {
         settings_.FileName(),
         std::chrono::milliseconds(std::stoi(Utf16ToUtf8(arguments_.settle.value_or(u"2000")))),
         arguments_.quiet,
-        pipeline_.Options().strict};
+        pipeline_.Options().strict,
+        DestinationText()};
     PrinterPathOf pathOf;
     if (arguments_.printer) {
       pathOf = [&](const std::u16string& dataPath) {

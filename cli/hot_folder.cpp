@@ -252,7 +252,7 @@ class HotFolder {
     // Watching begins before the first look, so that no file slips in between.
     FolderWatch watch(settings_.folder);
     Log(u"Startet: mappe \u00ab" + settings_.folder + u"\u00bb, mal \u00ab" +
-        settings_.templatePath + u"\u00bb, til " + destination_.Description() +
+        settings_.templatePath + u"\u00bb, til " + settings_.destination +
         (settings_.strict ? u" (streng)" : u" (--lenient)"));
     Look(Clock::now());
     auto lastLook = Clock::now();
@@ -502,6 +502,9 @@ class HotFolder {
     std::optional<RunFailure> failure;
     std::optional<std::u16string> ownFailure;  // the watcher's own reason, not a run's
     std::u16string target;                     // its name in the failed folder
+    // The path its printer file is named after: its own, or a numbered one ("x-2.xml")
+    // while the printer file of an earlier data file of that name still stands.
+    std::u16string printerOf;
   };
 
   Handled RunOne(const std::u16string& name) {
@@ -511,16 +514,49 @@ class HotFolder {
               {},
               std::nullopt,
               u"Filnavnet er ikke gyldig UTF-8 (bytene vises som \\xNN); filen er ikke lest.",
-              {}};
+              {},
+              path};
     }
-    const SinkOpener openSink = [&] { return destination_.Open(path); };
+    std::u16string printerOf = path;
+    const SinkOpener openSink = [&] {
+      printerOf = FreePrinterFileOf(path);
+      return destination_.Open(printerOf);
+    };
     RunOutcome outcome = pipeline_.Run(path, &openSink);
     if (outcome.failure && outcome.failure->input == RunInput::kTemplate) {
       // The template was sound when prepared: what goes wrong while filling it comes of the
       // data file's values.
       outcome.failure->input = RunInput::kData;
     }
-    return {name, std::move(outcome.warnings), std::move(outcome.failure), std::nullopt, {}};
+    return {name, std::move(outcome.warnings), std::move(outcome.failure), std::nullopt,
+            {},   std::move(printerOf)};
+  }
+
+  // The path a data file's printer file is named after: its own, unless the printer file of
+  // an earlier data file of the run by that name still stands (or is about to); then the
+  // first numbered one whose printer file is free. A printer path without {navn} is the
+  // one file all write, as asked.
+  std::u16string FreePrinterFileOf(const std::u16string& path) {
+    const std::u16string own = destination_.Name(path);
+    const bool oneFile = destination_.Name(PathOf(u"a.xml")) == destination_.Name(PathOf(u"b.xml"));
+    if (own.empty() || oneFile) {
+      return path;
+    }
+    std::u16string chosen = path;
+    std::u16string printerFile = own;
+    const bool taken = givenPrinterFiles_.contains(ComparableFilePath(own)) &&
+                       (pendingPrinterFiles_.contains(ComparableFilePath(own)) || FileExists(own));
+    for (std::size_t n = 2; taken; ++n) {
+      chosen = NumberedPath(path, n);
+      printerFile = destination_.Name(chosen);
+      if (!pendingPrinterFiles_.contains(ComparableFilePath(printerFile)) &&
+          !FileExists(printerFile) && !DirectoryExists(printerFile)) {
+        break;
+      }
+    }
+    givenPrinterFiles_.insert(ComparableFilePath(printerFile));
+    pendingPrinterFiles_.insert(ComparableFilePath(printerFile));
+    return chosen;
   }
 
   // Runs the first ready files, lets the destination make them durable, then moves each
@@ -537,6 +573,7 @@ class HotFolder {
       group.push_back(RunOne(name));
     }
     const std::vector<std::exception_ptr> placed = destination_.Finish();
+    pendingPrinterFiles_.clear();
     bool movedToDone = false;
     bool movedToFailed = false;
     std::size_t next = 0;
@@ -549,9 +586,9 @@ class HotFolder {
         }
       }
       if (handled.failure && handled.failure->input == RunInput::kPrinter &&
-          DestinationNotReady(*handled.failure, destination_.Name(path))) {
-        Hold(handled.name,
-             failureText_(*handled.failure, path, ShownPath(settings_.folder, handled.name)));
+          DestinationNotReady(*handled.failure, destination_.Name(handled.printerOf))) {
+        Hold(handled.name, failureText_(*handled.failure, handled.printerOf,
+                                        ShownPath(settings_.folder, handled.name)));
         continue;
       }
       // As a single run: no warnings about a printer file that was not made.
@@ -568,8 +605,9 @@ class HotFolder {
           }
         } else if (End(handled.name, *done_, nullptr)) {
           movedToDone = true;
-          const std::u16string printerFile = destination_.Name(path);
-          const std::u16string stood = destination_.StoodBefore(path);
+          const std::u16string printerFile = destination_.Name(handled.printerOf);
+          const std::u16string stood =
+              handled.printerOf == path ? std::u16string() : destination_.Name(path);
           Log(Shown(handled.name) + u": " + destination_.SuccessMessage() +
               (printerFile.empty() ? u"" : u" (" + Shown(printerFile) + u")") +
               (stood.empty() ? u""
@@ -592,7 +630,7 @@ class HotFolder {
       return *handled.ownFailure + u"\nxml: " + ShownPath(settings_.failed, handled.target) + u"\n";
     }
     const std::u16string nowAt = ShownPath(settings_.failed, handled.target);
-    std::u16string text = failureText_(*handled.failure, PathOf(handled.name), nowAt);
+    std::u16string text = failureText_(*handled.failure, handled.printerOf, nowAt);
     if (handled.failure->input != RunInput::kData) {
       // The reason names the printer file: it names the data file as well.
       text += u"xml: " + nowAt + u"\n";
@@ -685,65 +723,28 @@ class HotFolder {
   std::map<std::u16string, std::u16string> heldReasons_;
   // How many times each file is open now, as far as the watch has seen.
   std::map<std::u16string, int> opened_;
+  // The printer files given out in the run, and those of them not yet made durable, by
+  // their comparable paths.
+  std::set<std::u16string> givenPrinterFiles_;
+  std::set<std::u16string> pendingPrinterFiles_;
 };
 
 }  // namespace
 
-PrinterPaths::PrinterPaths(PrinterPathOf pathOf) : pathOf_(std::move(pathOf)) {
-  // A path that two data files of other names share holds no {navn}.
-  oneFile_ = pathOf_ && pathOf_(u"a.xml") == pathOf_(u"b.xml");
-}
-
-std::u16string PrinterPaths::Choose(const std::u16string& dataPath) {
-  const std::u16string own = pathOf_(dataPath);
-  std::u16string path = own;
-  if (!oneFile_ && given_.contains(ComparableFilePath(own)) &&
-      (pending_.contains(ComparableFilePath(own)) || FileExists(own))) {
-    for (std::size_t n = 2;; ++n) {
-      path = NumberedPath(own, n);
-      const std::u16string comparable = ComparableFilePath(path);
-      if (!pending_.contains(comparable) && !FileExists(path) && !DirectoryExists(path)) {
-        break;
-      }
-    }
-  }
-  given_.insert(ComparableFilePath(path));
-  pending_.insert(ComparableFilePath(path));
-  chosen_.insert_or_assign(dataPath, path);
-  return path;
-}
-
-std::u16string PrinterPaths::Path(const std::u16string& dataPath) const {
-  if (!pathOf_) {
-    return u"";
-  }
-  const auto chosen = chosen_.find(dataPath);
-  return chosen != chosen_.end() ? chosen->second : pathOf_(dataPath);
-}
-
-std::u16string PrinterPaths::StoodBefore(const std::u16string& dataPath) const {
-  if (!pathOf_) {
-    return u"";
-  }
-  const std::u16string own = pathOf_(dataPath);
-  return Path(dataPath) == own ? u"" : own;
-}
-
 PrinterFileDestination::PrinterFileDestination(PrinterPathOf pathOf)
-    : paths_(std::move(pathOf)), batch_(std::make_unique<FileReplacementBatch>(kFileGroupSize)) {}
+    : pathOf_(std::move(pathOf)), batch_(std::make_unique<FileReplacementBatch>(kFileGroupSize)) {}
 
 std::size_t PrinterFileDestination::GroupSize() const {
   return kFileGroupSize;
 }
 
 std::unique_ptr<PrinterSink> PrinterFileDestination::Open(const std::u16string& dataPath) {
-  return std::make_unique<FilePrinterSink>(paths_.Choose(dataPath), *batch_);
+  return std::make_unique<FilePrinterSink>(pathOf_(dataPath), *batch_);
 }
 
 std::vector<std::exception_ptr> PrinterFileDestination::Finish() {
   std::vector<std::exception_ptr> outcomes = batch_->Commit();
   batch_ = std::make_unique<FileReplacementBatch>(kFileGroupSize);
-  paths_.Settled();
   return outcomes;
 }
 
@@ -751,34 +752,24 @@ std::u16string PrinterFileDestination::SuccessMessage() const {
   return kSuccessMessage;
 }
 
-std::u16string PrinterFileDestination::Description() const {
-  return u"\u00ab" + paths_.Path(u"{navn}.xml") + u"\u00bb";
-}
-
 PrinterQueueDestination::PrinterQueueDestination(PrinterPathOf pathOf, std::u16string printer,
                                                  Timeout timeout)
-    : paths_(std::move(pathOf)), printer_(std::move(printer)), timeout_(std::move(timeout)) {}
+    : pathOf_(std::move(pathOf)), printer_(std::move(printer)), timeout_(std::move(timeout)) {}
 
 std::unique_ptr<PrinterSink> PrinterQueueDestination::Open(const std::u16string& dataPath) {
   std::unique_ptr<PrinterSink> file;
-  if (!paths_.Empty()) {
-    file = std::make_unique<FilePrinterSink>(paths_.Choose(dataPath));
-    paths_.Settled();
+  if (pathOf_) {
+    file = std::make_unique<FilePrinterSink>(pathOf_(dataPath));
   }
   return ThenPrinter(std::move(file), printer_, dataPath, timeout_());
 }
 
 std::u16string PrinterQueueDestination::Name(const std::u16string& dataPath) const {
-  return paths_.Path(dataPath);
+  return pathOf_ ? pathOf_(dataPath) : u"";
 }
 
 std::u16string PrinterQueueDestination::SuccessMessage() const {
   return SentMessage(printer_);
-}
-
-std::u16string PrinterQueueDestination::Description() const {
-  return u"skriveren \u00ab" + printer_ + u"\u00bb" +
-         (paths_.Empty() ? u"" : u" og \u00ab" + paths_.Path(u"{navn}.xml") + u"\u00bb");
 }
 
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,

@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,6 @@
 #include "platform/file_replacement.h"
 
 namespace tandrel {
-
-// The path of a data file's printer file.
-using PrinterPathOf = std::function<std::u16string(const std::u16string& dataPath)>;
 
 // Where the printer files of the watched folder go. A sink is opened for each data file
 // whose run is sound; Finish makes what the sinks committed since the last Finish durable
@@ -37,34 +32,10 @@ class HotFolderDestination {
   virtual std::u16string Name(const std::u16string& dataPath) const = 0;
   // What the log says of a data file whose printer file went where it goes.
   virtual std::u16string SuccessMessage() const = 0;
-  // Where the printer files go, as the start line names it.
-  virtual std::u16string Description() const = 0;
-  // The printer file that stood from an earlier data file of the run, when the data file's
-  // own got a numbered name; empty otherwise.
-  virtual std::u16string StoodBefore(const std::u16string& dataPath) const = 0;
 };
 
-// The printer paths of a run's data files: a data file whose printer file still stands from
-// an earlier data file of the run (the same {navn}) gets the first free numbered path,
-// "x-2.prn"; a path without {navn} is the one file every data file writes.
-class PrinterPaths {
- public:
-  explicit PrinterPaths(PrinterPathOf pathOf);
-  // Gives the data file its path, from now on what Path gives.
-  std::u16string Choose(const std::u16string& dataPath);
-  std::u16string Path(const std::u16string& dataPath) const;
-  std::u16string StoodBefore(const std::u16string& dataPath) const;
-  // The paths chosen so far are on the disk, or failed: a path is taken by what stands there.
-  void Settled() { pending_.clear(); }
-  bool Empty() const { return !pathOf_; }
-
- private:
-  PrinterPathOf pathOf_;
-  bool oneFile_ = false;
-  std::set<std::u16string> given_;    // comparable paths given out in this run
-  std::set<std::u16string> pending_;  // those not yet on the disk
-  std::map<std::u16string, std::u16string> chosen_;
-};
+// The path of a data file's printer file.
+using PrinterPathOf = std::function<std::u16string(const std::u16string& dataPath)>;
 
 // Printer files at paths made from the data files' names, made durable a group at a time.
 class PrinterFileDestination final : public HotFolderDestination {
@@ -74,17 +45,11 @@ class PrinterFileDestination final : public HotFolderDestination {
   std::size_t GroupSize() const override;
   std::unique_ptr<PrinterSink> Open(const std::u16string& dataPath) override;
   std::vector<std::exception_ptr> Finish() override;
-  std::u16string Name(const std::u16string& dataPath) const override {
-    return paths_.Path(dataPath);
-  }
+  std::u16string Name(const std::u16string& dataPath) const override { return pathOf_(dataPath); }
   std::u16string SuccessMessage() const override;
-  std::u16string Description() const override;
-  std::u16string StoodBefore(const std::u16string& dataPath) const override {
-    return paths_.StoodBefore(dataPath);
-  }
 
  private:
-  PrinterPaths paths_;
+  PrinterPathOf pathOf_;
   std::unique_ptr<FileReplacementBatch> batch_;
 };
 
@@ -103,13 +68,9 @@ class PrinterQueueDestination final : public HotFolderDestination {
   std::vector<std::exception_ptr> Finish() override { return {}; }
   std::u16string Name(const std::u16string& dataPath) const override;
   std::u16string SuccessMessage() const override;
-  std::u16string Description() const override;
-  std::u16string StoodBefore(const std::u16string& dataPath) const override {
-    return paths_.StoodBefore(dataPath);
-  }
 
  private:
-  PrinterPaths paths_;
+  PrinterPathOf pathOf_;
   std::u16string printer_;
   Timeout timeout_;
 };
@@ -125,10 +86,13 @@ struct HotFolderSettings {
   std::chrono::milliseconds settle{2000};
   bool quiet = false;  // no warnings
   bool strict = true;  // as the start line tells it
+  // Where the printer files go, as the start line names it.
+  std::u16string destination;
 };
 
 // The text the command line prints for a failure of a run (the template's and the
-// settings' too, then with an empty data path), naming the data file where it is now.
+// settings' too, then with an empty data path): its printer file is that of dataPath, and
+// nowAt names the data file where it is now.
 using RunFailureText = std::function<std::u16string(
     const RunFailure& failure, const std::u16string& dataPath, const std::u16string& nowAt)>;
 
@@ -137,10 +101,12 @@ using RunFailureText = std::function<std::u16string(
 // in name order, and writes one line per file to standard output, between a start and a
 // stop line. Each data file ends served (the done folder), refused with its reason (the
 // failed folder), or held in place with its reason and tried again later, when where it
-// goes cannot take it now or it cannot be moved. Reads the template and the settings again
-// when they change, and waits for the folder when it is deleted until it is made again.
-// Returns the exit code: 0 once stopped, 2 when the folder does not exist or the done or
-// failed folder is a link; fails when a folder cannot be made or watched.
+// goes cannot take it now or it cannot be moved. A printer file that still stands from an
+// earlier data file of the run is not replaced: the next gets a numbered name ("x-2.prn").
+// Reads the template and the settings again when they change, and waits for the folder when
+// it is deleted until it is made again. Returns the exit code: 0 once stopped, 2 when the
+// folder does not exist or the done or failed folder is a link; fails when a folder cannot
+// be made or watched.
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
                    CommandLineOutput& output);
