@@ -86,7 +86,7 @@ echo "== warnings only for printer files made"
 orders varsel uten-kunde 1 2 drop
 # The second one's printer file cannot be written: a folder stands at its path.
 mkdir -p varsel-ut/uten-kunde-2.prn
-start_watch varsel
+start_watch varsel --lenient
 check "the file without a customer is done, the one that cannot be written failed" \
   'wait_until 30 "[ -f varsel/ferdig/uten-kunde-1.xml ] && [ -f varsel/feilet/uten-kunde-2.xml ]"'
 stop_watch
