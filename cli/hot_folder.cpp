@@ -217,8 +217,14 @@ bool DestinationNotReady(const RunFailure& failure, const std::u16string& printe
   } catch (const EWriteError&) {
     return true;
   } catch (const EInOutError&) {
-    const std::u16string folder = ExtractFilePath(printerPath);
-    return !printerPath.empty() && !FolderTakesFiles(folder.empty() ? u"." : folder);
+#ifdef _WIN32
+    const std::size_t cut = printerPath.find_last_of(u"\\/");
+#else
+    const std::size_t cut = printerPath.find_last_of(u'/');
+#endif
+    const std::u16string folder =
+        cut == std::u16string::npos ? u"." : printerPath.substr(0, cut + 1);
+    return !printerPath.empty() && !FolderTakesFiles(folder);
   } catch (...) {
   }
   return false;

@@ -222,7 +222,13 @@ bool HoldsInvalidBytes(std::u16string_view) {
 }
 
 bool FolderTakesFiles(const std::u16string& folder) {
-  const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(folder)));
+  // Made full first: "ut\", "ut/" and "." name folders.
+  std::u16string path = ExpandFileName(folder.empty() ? u"." : folder);
+  while (path.size() > 1 && (path.back() == u'\\' || path.back() == u'/') &&
+         path[path.size() - 2] != u':') {
+    path.pop_back();
+  }
+  const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
