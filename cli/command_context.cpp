@@ -5,6 +5,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/text_file.h"
 
 namespace tandrel {
 
@@ -78,11 +79,17 @@ CommandContext::CommandContext(CommandArguments parsed, const std::u16string& de
       settings(ExpandFileName(arguments.ini.value_or(defaultIni))),
       pipeline(
           settings,
-          [&readStandardInput](const std::u16string& path) {
+          [&readStandardInput, watched = arguments.watch.has_value(),
+           templatePath = arguments.mal.value_or(u"")](const std::u16string& path) {
+            if (watched && path != templatePath) {
+              // Anyone who may write to the watched folder may put anything there.
+              return ReadRegularFileBytes(path);
+            }
             return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
           },
-          GenerationOverrides{arguments.strict, EncodingOverride(arguments.encoding),
-                              arguments.decodeXml}) {}
+          // Unattended, the hot folder refuses what would print wrong, unless --lenient.
+          GenerationOverrides{arguments.strict || (arguments.watch && !arguments.lenient),
+                              EncodingOverride(arguments.encoding), arguments.decodeXml}) {}
 
 void CommandContext::WarnWhenSettingsMissing() {
   if (arguments.ini && !arguments.quiet && !FileExists(settings.FileName())) {

@@ -85,12 +85,14 @@ constexpr char16_t kHelp[] =
     u"                  en printerfil (--printer med {navn}) og/eller en jobb til\n"
     u"                  --print-to, og flyttes s\u00e5 til --done (standard:\n"
     u"                  MAPPE/ferdig), eller til --failed (standard: MAPPE/feilet)\n"
-    u"                  med grunnen i en fil ved siden av (.feil.txt)\n"
+    u"                  med grunnen i en fil ved siden av (.feil.txt); mappen m\u00e5\n"
+    u"                  finnes, og den er streng (som --strict)\n"
     u"  --done MAPPE    mappen for ferdige XML-filer med --watch\n"
     u"  --failed MAPPE  mappen for XML-filer som feilet, med --watch\n"
-    u"  --settle MS     hvor lenge en fil som fantes ved start, m\u00e5 st\u00e5 ur\u00f8rt "
-    u"f\u00f8r\n"
-    u"                  den tas (standard 2000)\n"
+    u"  --lenient       med --watch: ikke streng\n"
+    u"  --settle MS     hvor lenge en fil m\u00e5 st\u00e5 ur\u00f8rt etter at den ble lukket "
+    u"siste\n"
+    u"                  gang, eller fantes ved start, f\u00f8r den tas (standard 2000)\n"
     u"  --help, -h      vis denne teksten\n"
     u"  --version       vis versjonen\n"
     u"\n"
@@ -126,7 +128,10 @@ std::optional<std::u16string>* WatchOption(CommandArguments& parsed, const std::
 
 std::variant<CommandArguments, CommandLineResult> CheckWatchUsage(CommandArguments parsed) {
   if (!parsed.watch) {
-    return UsageError(u"--done, --failed og --settle brukes bare sammen med --watch");
+    return UsageError(u"--done, --failed, --settle og --lenient brukes bare sammen med --watch");
+  }
+  if (parsed.lenient && parsed.strict) {
+    return UsageError(u"--lenient og --strict kan ikke brukes sammen");
   }
   if (!parsed.mal || (!parsed.printer && !parsed.printTo)) {
     return UsageError(u"--watch m\u00e5 ha --mal og --printer (eller --print-to)");
@@ -197,6 +202,8 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       flag = &parsed.json;
     } else if (name == u"--strict") {
       flag = &parsed.strict;
+    } else if (name == u"--lenient") {
+      flag = &parsed.lenient;
     } else if (name == u"--decode-xml") {
       flag = &parsed.decodeXml;
     } else if (name == u"--list-printers") {
@@ -250,7 +257,7 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
   if (parsed.listPrinters) {
     return parsed;
   }
-  if (parsed.watch || parsed.done || parsed.failed || parsed.settle) {
+  if (parsed.watch || parsed.done || parsed.failed || parsed.settle || parsed.lenient) {
     return CheckWatchUsage(std::move(parsed));
   }
   if (!parsed.mal || parsed.xml.empty()) {

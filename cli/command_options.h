@@ -26,6 +26,7 @@ struct CommandArguments {
   bool check = false;
   bool json = false;
   bool strict = false;
+  bool lenient = false;  // a hot folder that is not strict
   bool quiet = false;
   std::optional<std::u16string> encoding;
   bool decodeXml = false;

@@ -1,8 +1,10 @@
 #include "cli/hot_folder.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -36,9 +38,18 @@ constexpr char16_t kSeparator = u'\\';
 constexpr char16_t kSeparator = u'/';
 #endif
 
+// The pause before a data file held in place is tried again.
+constexpr auto kRetryInterval = std::chrono::seconds(2);
+
 bool IsDataFile(std::u16string_view name) {
   constexpr std::u16string_view kExtension = u".xml";
-  return name.size() > kExtension.size() &&
+#ifdef _WIN32
+  // Windows opens "ordre.xml." and "ordre.xml " as "ordre.xml": such a name is one too.
+  while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) {
+    name.remove_suffix(1);
+  }
+#endif
+  return name.size() >= kExtension.size() &&
          SameTextIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
@@ -71,14 +82,41 @@ std::optional<FileStamp> StampOf(const std::u16string& path) {
   return stamp;
 }
 
+// The name with the suffix, its start cut and a short hash of the whole put in its place
+// when it would be longer than the file system takes.
+std::u16string FitName(const std::u16string& stem, const std::u16string& suffix) {
+  std::u16string name = stem + suffix;
+  if (NameLength(name) <= kMaxNameLength) {
+    return name;
+  }
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "~%08zx", std::hash<std::u16string>{}(name)&0xFFFFFFFFu);
+  const std::u16string tail = Utf8ToUtf16(hash) + suffix;
+  std::u16string kept = stem;
+  while (!kept.empty() && NameLength(kept + tail) > kMaxNameLength) {
+    kept.pop_back();
+  }
+  // Not half a surrogate pair.
+  if (!kept.empty() && kept.back() >= 0xD800 && kept.back() < 0xDC00) {
+    kept.pop_back();
+  }
+  return kept + tail;
+}
+
 // The n-th name tried for a file in the done or failed folder: its own, then "ordre-2.xml".
 std::u16string NumberedName(const std::u16string& name, std::size_t n) {
   if (n == 1) {
-    return name;
+    return FitName(name, u"");
   }
   const std::size_t dot = name.rfind(u'.');
   const std::size_t stemEnd = dot == std::u16string::npos || dot == 0 ? name.size() : dot;
-  return name.substr(0, stemEnd) + u"-" + DecimalText(n) + name.substr(stemEnd);
+  return FitName(name.substr(0, stemEnd) + u"-" + DecimalText(n), name.substr(stemEnd));
+}
+
+// The same for a path: the number goes into its last name.
+std::u16string NumberedPath(const std::u16string& path, std::size_t n) {
+  const std::u16string folder = ExtractFilePath(path);
+  return folder + NumberedName(path.substr(folder.size()), n);
 }
 
 std::u16string TimeNow() {
@@ -94,10 +132,46 @@ std::u16string TimeNow() {
   return Utf8ToUtf16(std::string_view(text, length));
 }
 
+// Control characters, and bytes of a name that are not UTF-8, as \xNN.
+void AppendShown(std::u16string& shown, std::u16string_view text, std::size_t at) {
+  const char16_t c = text[at];
+  const bool afterHigh = at > 0 && text[at - 1] >= 0xD800 && text[at - 1] < 0xDC00;
+  if (c < 0x20 || c == 0x7F || (c >= 0xDC80 && c <= 0xDCFF && !afterHigh)) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c & 0xFF));
+    shown += Utf8ToUtf16(escaped);
+  } else {
+    shown += c;
+  }
+}
+
+// A name as the log and the reasons show it: on one line, whatever it holds.
+std::u16string Shown(std::u16string_view name) {
+  std::u16string shown;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    AppendShown(shown, name, at);
+  }
+  return shown;
+}
+
+// Where a file of a folder is, as a reason names it: the folder made full, the name shown
+// as it is (on Windows under the \\?\ prefix when the system would read it otherwise, as
+// a reserved name such as aux.xml or one with trailing dots).
+std::u16string ShownPath(const std::u16string& folder, const std::u16string& name) {
+  std::u16string path = Join(ExpandFileName(folder), Shown(name));
+#ifdef _WIN32
+  if (ExpandFileName(path) != path) {
+    path = u"\\\\?\\" + path;
+  }
+#endif
+  return path;
+}
+
 // A message of several lines on one line of the log.
 std::u16string OneLine(const std::u16string& text) {
   std::u16string line;
-  for (const char16_t c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
     if (c == u'\r') {
       continue;
     }
@@ -107,7 +181,7 @@ std::u16string OneLine(const std::u16string& text) {
       }
       continue;
     }
-    line += c;
+    AppendShown(line, text, at);
   }
   while (!line.empty() && line.back() == u' ') {
     line.pop_back();
@@ -124,6 +198,34 @@ void MakeFolder(const std::u16string& folder) {
   }
 }
 
+std::unique_ptr<FolderHandle> OpenMadeFolder(const std::u16string& folder) {
+  MakeFolder(folder);
+  return std::make_unique<FolderHandle>(folder);
+}
+
+// Whether a printer file's fault is one of where it goes, which can take it later: the
+// printer cannot print now, the disk is full, or the folder is missing or takes no file.
+bool DestinationNotReady(const RunFailure& failure, const std::u16string& printerPath) {
+  try {
+    failure.Rethrow();
+  } catch (const EPrinterNotReady&) {
+    return true;
+  } catch (const EWriteError&) {
+    return true;
+  } catch (const EInOutError&) {
+#ifdef _WIN32
+    const std::size_t cut = printerPath.find_last_of(u"\\/");
+#else
+    const std::size_t cut = printerPath.find_last_of(u'/');
+#endif
+    const std::u16string folder =
+        cut == std::u16string::npos ? u"." : printerPath.substr(0, cut + 1);
+    return !printerPath.empty() && !FolderTakesFiles(folder);
+  } catch (...) {
+  }
+  return false;
+}
+
 class HotFolder {
  public:
   HotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
@@ -138,10 +240,22 @@ class HotFolder {
         settingsStamp_(StampOf(settings.settingsPath)) {}
 
   int Run() {
-    MakeFolder(settings_.done);
-    MakeFolder(settings_.failed);
+    if (!DirectoryExists(settings_.folder)) {
+      output_.Err(u"Mappen \u00ab" + settings_.folder +
+                  u"\u00bb finnes ikke; den lages ikke. Lag den, eller rett navnet.\n");
+      return 2;
+    }
+    try {
+      OpenFolders();
+    } catch (const ELinkedFolder& error) {
+      output_.Err(error.Message() + u"\n");
+      return 2;
+    }
     // Watching begins before the first look, so that no file slips in between.
     FolderWatch watch(settings_.folder);
+    Log(u"Startet: mappe \u00ab" + settings_.folder + u"\u00bb, mal \u00ab" +
+        settings_.templatePath + u"\u00bb, til " + settings_.destination +
+        (settings_.strict ? u" (streng)" : u" (--lenient)"));
     Look(Clock::now());
     auto lastLook = Clock::now();
     const auto tick = std::clamp(settings_.settle / 4, std::chrono::milliseconds(20),
@@ -151,7 +265,10 @@ class HotFolder {
       Advance(Clock::now());
       if (!ready_.empty() && prepared_) {
         // What has arrived meanwhile joins the group, rather than making a group of its own.
-        Take(watch.Wait(std::chrono::milliseconds(0)));
+        if (Take(watch.Wait(std::chrono::milliseconds(0)))) {
+          WaitForFolder(watch);
+          continue;
+        }
       }
       const auto sinceArrival = Clock::now() - lastArrival_;
       if (!ready_.empty() && prepared_ &&
@@ -159,7 +276,7 @@ class HotFolder {
         RunGroup(watch);
         continue;
       }
-      const bool polling = !settling_.empty() || !ready_.empty() ||
+      const bool polling = !settling_.empty() || !ready_.empty() || !held_.empty() ||
                            (!FolderWatch::ReportsClosing() && !writing_.empty());
       const auto untilLook = std::chrono::duration_cast<std::chrono::milliseconds>(
           lastLook + kLookInterval - Clock::now());
@@ -169,31 +286,85 @@ class HotFolder {
       }
       timeout = std::max(std::chrono::milliseconds(0), timeout);
       const FolderChanges changes = watch.Wait(timeout);
-      Take(changes);
+      if (Take(changes)) {
+        WaitForFolder(watch);
+        lastLook = Clock::now();
+        continue;
+      }
       if (changes.lost || Clock::now() - lastLook >= kLookInterval) {
+        if (!DirectoryExists(settings_.folder)) {
+          WaitForFolder(watch);
+        }
         Look(Clock::now());
         lastLook = Clock::now();
       }
     }
+    Log(u"Stoppet: mappe \u00ab" + settings_.folder + u"\u00bb");
     return 0;
   }
 
  private:
   struct Settling {
-    FileStamp stamp;
+    EntryStamp stamp;
     Clock::time_point since;
   };
+  struct Held {
+    std::u16string reason;
+    Clock::time_point retry;
+  };
+
+  void Log(const std::u16string& line) { output_.Out(TimeNow() + u" " + line + u"\n"); }
+
+  void OpenFolders() {
+    // The watched folder is named by the user, a link or not; the folders it moves into are
+    // opened as they are.
+    watched_ = std::make_unique<FolderHandle>(settings_.folder, true);
+    done_ = OpenMadeFolder(settings_.done);
+    failed_ = OpenMadeFolder(settings_.failed);
+  }
+
+  // The watched folder was deleted or moved away: what was known of it goes, and the
+  // watcher waits, with one line in the log, until the folder is there again.
+  void WaitForFolder(FolderWatch& watch) {
+    ready_.clear();
+    writing_.clear();
+    settling_.clear();
+    held_.clear();
+    opened_.clear();
+    Log(u"Mappen \u00ab" + settings_.folder + u"\u00bb er borte; venter til den finnes igjen");
+    while (!watch.StopRequested()) {
+      if (DirectoryExists(settings_.folder) && watch.Rewatch()) {
+        OpenFolders();
+        Log(u"Mappen \u00ab" + settings_.folder + u"\u00bb finnes igjen; overv\u00e5ker den");
+        Look(Clock::now());
+        return;
+      }
+      watch.Wait(std::chrono::milliseconds(200));
+    }
+  }
 
   std::u16string PathOf(const std::u16string& name) const { return Join(settings_.folder, name); }
 
   bool Known(const std::u16string& name) const {
-    return ready_.contains(name) || writing_.contains(name) || settling_.contains(name);
+    return ready_.contains(name) || writing_.contains(name) || settling_.contains(name) ||
+           held_.contains(name);
+  }
+
+  void Settle(const std::u16string& name, Clock::time_point now) {
+    ready_.erase(name);
+    writing_.erase(name);
+    held_.erase(name);
+    if (auto stamp = StampOfEntry(PathOf(name))) {
+      settling_.insert_or_assign(name, Settling{*stamp, now});
+    } else {
+      settling_.erase(name);
+    }
   }
 
   // The data files in the folder: those not known yet settle; those gone are forgotten.
   void Look(Clock::time_point now) {
     std::set<std::u16string> present;
-    for (auto& name : RegularFileNames(Join(settings_.folder, u""))) {
+    for (auto& name : EntryNames(settings_.folder)) {
       if (IsDataFile(name)) {
         present.insert(std::move(name));
       }
@@ -201,44 +372,81 @@ class HotFolder {
     std::erase_if(ready_, [&](const auto& name) { return !present.contains(name); });
     std::erase_if(writing_, [&](const auto& name) { return !present.contains(name); });
     std::erase_if(settling_, [&](const auto& entry) { return !present.contains(entry.first); });
+    std::erase_if(held_, [&](const auto& entry) { return !present.contains(entry.first); });
     for (const auto& name : present) {
-      if (Known(name)) {
-        continue;
-      }
-      if (auto stamp = StampOf(PathOf(name))) {
-        settling_.emplace(name, Settling{*stamp, now});
+      if (!Known(name)) {
+        Settle(name, now);
       }
     }
   }
 
-  void Take(const FolderChanges& changes) {
+  // Takes what the watch reported; true when the watched folder itself has gone.
+  bool Take(const FolderChanges& changes) {
+    if (changes.gone) {
+      return true;
+    }
+    const auto now = Clock::now();
     if (changes.lost) {
       // The closing of a file being written may be among what was lost: such a file settles.
+      for (const auto& name : writing_) {
+        settling_.insert_or_assign(name, Settling{{}, now});
+      }
       writing_.clear();
+      opened_.clear();
     }
-    for (const auto& name : changes.changed) {
-      if (IsDataFile(name)) {
-        ready_.erase(name);
-        settling_.erase(name);
-        writing_.insert(name);
+    for (const auto& [name, event] : changes.events) {
+      if (!IsDataFile(name)) {
+        continue;
+      }
+      switch (event) {
+        case EntryEvent::kMovedIn:
+          // A rename brings a whole file at once.
+          lastArrival_ = now;
+          writing_.erase(name);
+          settling_.erase(name);
+          held_.erase(name);
+          opened_.erase(name);
+          ready_.insert(name);
+          break;
+        case EntryEvent::kOpened:
+          ++opened_[name];
+          // A writer that opens the file again to finish it keeps it from being taken.
+          if (settling_.erase(name) > 0) {
+            writing_.insert(name);
+          }
+          break;
+        case EntryEvent::kClosed:
+          if (auto open = opened_.find(name); open != opened_.end() && --open->second <= 0) {
+            opened_.erase(open);
+          }
+          if (!opened_.contains(name) && writing_.contains(name)) {
+            // The last close starts the settle time.
+            Settle(name, now);
+          }
+          break;
+        case EntryEvent::kMade:
+          if (opened_.contains(name) || !FolderWatch::ReportsClosing()) {
+            ready_.erase(name);
+            settling_.erase(name);
+            held_.erase(name);
+            writing_.insert(name);
+          } else {
+            // Made without being opened (a link, a hard link) or changed: it settles.
+            Settle(name, now);
+          }
+          break;
       }
     }
-    for (const auto& name : changes.complete) {
-      if (IsDataFile(name)) {
-        lastArrival_ = Clock::now();
-        writing_.erase(name);
-        settling_.erase(name);
-        ready_.insert(name);
-      }
-    }
+    return false;
   }
 
   // Files that have stood still for the settle time, or (where closing is not reported)
-  // that no program has open any more, are ready.
+  // that no program has open any more, are ready; files held whose time has come are
+  // tried again.
   void Advance(Clock::time_point now) {
     for (auto entry = settling_.begin(); entry != settling_.end();) {
       const std::u16string path = PathOf(entry->first);
-      const auto stamp = StampOf(path);
+      const auto stamp = StampOfEntry(path);
       if (!stamp) {
         entry = settling_.erase(entry);
       } else if (*stamp != entry->second.stamp) {
@@ -251,15 +459,21 @@ class HotFolder {
         ++entry;
       }
     }
+    for (const auto& [name, held] : held_) {
+      if (now >= held.retry) {
+        ready_.insert(name);
+      }
+    }
     if (FolderWatch::ReportsClosing()) {
       return;
     }
     for (auto name = writing_.begin(); name != writing_.end();) {
       const std::u16string path = PathOf(*name);
-      if (!FileExists(path)) {
+      const auto stamp = StampOfEntry(path);
+      if (!stamp) {
         name = writing_.erase(name);
       } else if (FileFreeOfWriters(path)) {
-        ready_.insert(*name);
+        settling_.insert_or_assign(*name, Settling{*stamp, now});
         name = writing_.erase(name);
       } else {
         ++name;
@@ -278,7 +492,7 @@ class HotFolder {
     if (auto failure = pipeline_.Prepare(settings_.templatePath)) {
       // The data files wait until the template or the settings change again.
       prepared_ = false;
-      output_.Err(TimeNow() + u" " + OneLine(failureText_(*failure, u"")) + u"\n");
+      output_.Err(TimeNow() + u" " + OneLine(failureText_(*failure, u"", u"")) + u"\n");
     } else {
       prepared_ = true;
     }
@@ -287,8 +501,65 @@ class HotFolder {
   struct Handled {
     std::u16string name;
     std::vector<std::u16string> warnings;
-    std::optional<std::u16string> failure;
+    std::optional<RunFailure> failure;
+    std::optional<std::u16string> ownFailure;  // the watcher's own reason, not a run's
+    std::u16string target;                     // its name in the failed folder
+    // The path its printer file is named after: its own, or a numbered one ("x-2.xml")
+    // while the printer file of an earlier data file of that name still stands.
+    std::u16string printerOf;
   };
+
+  Handled RunOne(const std::u16string& name) {
+    const std::u16string path = PathOf(name);
+    if (HoldsInvalidBytes(name)) {
+      return {name,
+              {},
+              std::nullopt,
+              u"Filnavnet er ikke gyldig UTF-8 (bytene vises som \\xNN); filen er ikke lest.",
+              {},
+              path};
+    }
+    std::u16string printerOf = path;
+    const SinkOpener openSink = [&] {
+      printerOf = FreePrinterFileOf(path);
+      return destination_.Open(printerOf);
+    };
+    RunOutcome outcome = pipeline_.Run(path, &openSink);
+    if (outcome.failure && outcome.failure->input == RunInput::kTemplate) {
+      // The template was sound when prepared: what goes wrong while filling it comes of the
+      // data file's values.
+      outcome.failure->input = RunInput::kData;
+    }
+    return {name, std::move(outcome.warnings), std::move(outcome.failure), std::nullopt,
+            {},   std::move(printerOf)};
+  }
+
+  // The path a data file's printer file is named after: its own, unless the printer file of
+  // an earlier data file of the run by that name still stands (or is about to); then the
+  // first numbered one whose printer file is free. A printer path without {navn} is the
+  // one file all write, as asked.
+  std::u16string FreePrinterFileOf(const std::u16string& path) {
+    const std::u16string own = destination_.Name(path);
+    const bool oneFile = destination_.Name(PathOf(u"a.xml")) == destination_.Name(PathOf(u"b.xml"));
+    if (own.empty() || oneFile) {
+      return path;
+    }
+    std::u16string chosen = path;
+    std::u16string printerFile = own;
+    const bool taken = givenPrinterFiles_.contains(ComparableFilePath(own)) &&
+                       (pendingPrinterFiles_.contains(ComparableFilePath(own)) || FileExists(own));
+    for (std::size_t n = 2; taken; ++n) {
+      chosen = NumberedPath(path, n);
+      printerFile = destination_.Name(chosen);
+      if (!pendingPrinterFiles_.contains(ComparableFilePath(printerFile)) &&
+          !FileExists(printerFile) && !DirectoryExists(printerFile)) {
+        break;
+      }
+    }
+    givenPrinterFiles_.insert(ComparableFilePath(printerFile));
+    pendingPrinterFiles_.insert(ComparableFilePath(printerFile));
+    return chosen;
+  }
 
   // Runs the first ready files, lets the destination make them durable, then moves each
   // data file to where it ends and makes the moves durable. A stop request ends the group
@@ -297,100 +568,138 @@ class HotFolder {
     std::vector<Handled> group;
     while (!ready_.empty() && group.size() < destination_.GroupSize() && !watch.StopRequested()) {
       const std::u16string name = ready_.extract(ready_.begin()).value();
-      const std::u16string path = PathOf(name);
-      if (!FileExists(path)) {
+      if (!StampOfEntry(PathOf(name))) {
+        held_.erase(name);
         continue;
       }
-      const SinkOpener openSink = [&] { return destination_.Open(path); };
-      RunOutcome outcome = pipeline_.Run(path, &openSink);
-      Handled handled{name, std::move(outcome.warnings), std::nullopt};
-      if (outcome.failure) {
-        handled.failure = failureText_(*outcome.failure, path);
-      }
-      group.push_back(std::move(handled));
+      group.push_back(RunOne(name));
     }
     const std::vector<std::exception_ptr> placed = destination_.Finish();
+    pendingPrinterFiles_.clear();
     bool movedToDone = false;
     bool movedToFailed = false;
-    try {
-      std::size_t next = 0;
-      for (auto& handled : group) {
-        const std::u16string path = PathOf(handled.name);
-        // Each data file that ran whole handed its printer file over, in order.
-        if (!handled.failure && next < placed.size()) {
-          if (const std::exception_ptr failed = placed[next++]) {
-            handled.failure = failureText_({RunInput::kPrinter, failed}, path);
-          }
+    std::size_t next = 0;
+    for (auto& handled : group) {
+      const std::u16string path = PathOf(handled.name);
+      // Each data file that ran whole handed its printer file over, in order.
+      if (!handled.failure && !handled.ownFailure && next < placed.size()) {
+        if (const std::exception_ptr failed = placed[next++]) {
+          handled.failure = RunFailure{RunInput::kPrinter, failed};
         }
-        // As a single run: no warnings about a printer file that was not made.
-        if (!settings_.quiet && !handled.failure) {
-          for (const auto& warning : handled.warnings) {
-            output_.Err(handled.name + u": Advarsel: " + warning + u"\n");
-          }
-        }
-        std::u16string result;
-        if (handled.failure) {
-          if (!End(handled.name, settings_.failed, &*handled.failure)) {
-            continue;
-          }
-          movedToFailed = true;
-          result = u"Feilet: " + OneLine(*handled.failure);
-        } else {
-          if (!End(handled.name, settings_.done, nullptr)) {
-            continue;
-          }
-          movedToDone = true;
-          const std::u16string printerFile = destination_.Name(path);
-          result = destination_.SuccessMessage() +
-                   (printerFile.empty() ? u"" : u" (" + printerFile + u")");
-        }
-        output_.Out(TimeNow() + u" " + handled.name + u": " + result + u"\n");
       }
-    } catch (...) {
-      // The moves made before the one that failed are made durable all the same.
-      SyncMoves(movedToDone, movedToFailed);
-      throw;
+      if (handled.failure && handled.failure->input == RunInput::kPrinter &&
+          DestinationNotReady(*handled.failure, destination_.Name(handled.printerOf))) {
+        Hold(handled.name, failureText_(*handled.failure, handled.printerOf,
+                                        ShownPath(settings_.folder, handled.name)));
+        continue;
+      }
+      // As a single run: no warnings about a printer file that was not made.
+      if (!settings_.quiet && !handled.failure && !handled.ownFailure) {
+        for (const auto& warning : handled.warnings) {
+          output_.Err(Shown(handled.name) + u": Advarsel: " + warning + u"\n");
+        }
+      }
+      try {
+        if (handled.failure || handled.ownFailure) {
+          if (End(handled.name, *failed_, &handled)) {
+            movedToFailed = true;
+            Log(Shown(handled.name) + u": Feilet: " + OneLine(ReasonFor(handled)));
+          }
+        } else if (End(handled.name, *done_, nullptr)) {
+          movedToDone = true;
+          const std::u16string printerFile = destination_.Name(handled.printerOf);
+          const std::u16string stood =
+              handled.printerOf == path ? std::u16string() : destination_.Name(path);
+          Log(Shown(handled.name) + u": " + destination_.SuccessMessage() +
+              (printerFile.empty() ? u"" : u" (" + Shown(printerFile) + u")") +
+              (stood.empty() ? u""
+                             : u"; \u00ab" + Shown(stood) +
+                                   u"\u00bb fra en tidligere fil med samme navn st\u00e5r der "
+                                   u"fortsatt"));
+        }
+      } catch (const EInOutError& error) {
+        // The data file cannot be moved, or its reason cannot be written: it stays, and is
+        // tried again.
+        Hold(handled.name, error.Message());
+      }
     }
     SyncMoves(movedToDone, movedToFailed);
+  }
+
+  // The text of a data file's refusal, naming it where it is about to be.
+  std::u16string ReasonFor(const Handled& handled) const {
+    if (handled.ownFailure) {
+      return *handled.ownFailure + u"\nxml: " + ShownPath(settings_.failed, handled.target) + u"\n";
+    }
+    const std::u16string nowAt = ShownPath(settings_.failed, handled.target);
+    std::u16string text = failureText_(*handled.failure, handled.printerOf, nowAt);
+    if (handled.failure->input != RunInput::kData) {
+      // The reason names the printer file: it names the data file as well.
+      text += u"xml: " + nowAt + u"\n";
+    }
+    return text;
+  }
+
+  void Hold(const std::u16string& name, const std::u16string& reason) {
+    held_.insert_or_assign(name, Held{reason, Clock::now() + kRetryInterval});
+    // One line for each new reason, not one for each try.
+    if (const auto [said, added] = heldReasons_.try_emplace(name, reason);
+        added || said->second != reason) {
+      said->second = reason;
+      Log(Shown(name) + u": Venter: " + OneLine(reason));
+    }
   }
 
   // One flush of each folder a group's moves touched: the folder moved into first, so that
   // a power loss in between can leave a data file in both, never in neither.
   void SyncMoves(bool movedToDone, bool movedToFailed) const {
     if (movedToDone) {
-      SyncFolderNames(settings_.done);
+      done_->SyncNames();
     }
     if (movedToFailed) {
-      SyncFolderNames(settings_.failed);
+      failed_->SyncNames();
     }
     if (movedToDone || movedToFailed) {
-      SyncFolderNames(settings_.folder);
+      watched_->SyncNames();
     }
   }
 
   // Moves a data file into the folder under its own name or the first numbered one that is
-  // free, with the reason beside it when it failed; nothing there is replaced. False when
-  // the data file has gone from the watched folder meanwhile.
-  bool End(const std::u16string& name, const std::u16string& folder, const std::u16string* reason) {
-    const std::u16string path = PathOf(name);
+  // free, with the reason beside it when it failed; nothing there is replaced. False, with
+  // a line in the log, when the data file has gone from the watched folder meanwhile.
+  bool End(const std::u16string& name, const FolderHandle& folder, Handled* refused) {
     for (std::size_t n = 1;; ++n) {
-      const std::u16string target = Join(folder, NumberedName(name, n));
-      if (FileExists(target)) {
+      const std::u16string target = NumberedName(name, n);
+      if (folder.Holds(target)) {
         continue;
       }
       // The reason first: a data file in the failed folder always has its reason beside it.
-      if (reason != nullptr) {
-        WriteAllUtf8(target + kReasonSuffix, Utf16ToUtf8(*reason));
+      std::u16string reasonName;
+      if (refused != nullptr) {
+        refused->target = target;
+        reasonName = FitName(target, kReasonSuffix);
+        folder.WriteFile(reasonName, Utf16ToUtf8(ReasonFor(*refused)));
       }
       try {
-        if (MoveWithoutReplacing(path, target)) {
+        if (MoveWithoutReplacing(*watched_, name, folder, target)) {
+          held_.erase(name);
+          heldReasons_.erase(name);
           return true;
         }
       } catch (const EInOutError&) {
-        if (!FileExists(path)) {
+        if (!reasonName.empty()) {
+          folder.Remove(reasonName);
+        }
+        if (!StampOfEntry(PathOf(name))) {
+          Log(Shown(name) + u": Borte fra mappen f\u00f8r den ble flyttet");
+          held_.erase(name);
+          heldReasons_.erase(name);
           return false;
         }
         throw;
+      }
+      if (!reasonName.empty()) {
+        folder.Remove(reasonName);
       }
     }
   }
@@ -400,15 +709,26 @@ class HotFolder {
   HotFolderDestination& destination_;
   const RunFailureText& failureText_;
   CommandLineOutput& output_;
+  std::unique_ptr<FolderHandle> watched_;
+  std::unique_ptr<FolderHandle> done_;
+  std::unique_ptr<FolderHandle> failed_;
   std::optional<FileStamp> templateStamp_;
   std::optional<FileStamp> settingsStamp_;
   bool prepared_ = true;
   Clock::time_point lastArrival_;
-  // The data files by name: whole and waiting their turn, being written, or found by a look
-  // and waiting for the settle time.
+  // The data files by name: whole and waiting their turn, being written, found by a look
+  // or closed and waiting for the settle time, or held in place until they are tried again.
   std::set<std::u16string> ready_;
   std::set<std::u16string> writing_;
   std::map<std::u16string, Settling> settling_;
+  std::map<std::u16string, Held> held_;
+  std::map<std::u16string, std::u16string> heldReasons_;
+  // How many times each file is open now, as far as the watch has seen.
+  std::map<std::u16string, int> opened_;
+  // The printer files given out in the run, and those of them not yet made durable, by
+  // their comparable paths.
+  std::set<std::u16string> givenPrinterFiles_;
+  std::set<std::u16string> pendingPrinterFiles_;
 };
 
 }  // namespace

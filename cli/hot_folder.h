@@ -22,18 +22,28 @@ struct HotFolderSettings {
   // seen) must keep its size and time before it is taken.
   std::chrono::milliseconds settle{2000};
   bool quiet = false;  // no warnings
+  bool strict = true;  // as the start line tells it
+  // Where the printer files go, as the start line names it.
+  std::u16string destination;
 };
 
 // The text the command line prints for a failure of a run (the template's and the
-// settings' too, then with an empty data path).
-using RunFailureText =
-    std::function<std::u16string(const RunFailure& failure, const std::u16string& dataPath)>;
+// settings' too, then with an empty data path): its printer file is that of dataPath, and
+// nowAt names the data file where it is now.
+using RunFailureText = std::function<std::u16string(
+    const RunFailure& failure, const std::u16string& dataPath, const std::u16string& nowAt)>;
 
 // Watches the folder until Ctrl+C or SIGTERM, with the pipeline prepared for the template:
 // takes the data files (*.xml) there at start and those that arrive, each once it is whole,
-// in name order, and writes one line per file to standard output. Reads the template and the
-// settings again when they change. Returns the exit code, 0 once stopped; fails when a
-// folder cannot be made or watched or a data file cannot be moved.
+// in name order, and writes one line per file to standard output, between a start and a
+// stop line. Each data file ends served (the done folder), refused with its reason (the
+// failed folder), or held in place with its reason and tried again later, when where it
+// goes cannot take it now or it cannot be moved. A printer file that still stands from an
+// earlier data file of the run is not replaced: the next gets a numbered name ("x-2.prn").
+// Reads the template and the settings again when they change, and waits for the folder when
+// it is deleted until it is made again. Returns the exit code: 0 once stopped, 2 when the
+// folder does not exist or the done or failed folder is a link; fails when a folder cannot
+// be made or watched.
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
                    CommandLineOutput& output);

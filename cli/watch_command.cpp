@@ -9,6 +9,20 @@
 
 namespace tandrel {
 
+namespace {
+
+// Where the printer files go, as the start line names it.
+std::u16string DestinationText(const CommandArguments& arguments) {
+  const std::u16string files = arguments.printer ? u"\u00ab" + *arguments.printer + u"\u00bb" : u"";
+  if (!arguments.printTo) {
+    return files;
+  }
+  return u"skriveren \u00ab" + *arguments.printTo + u"\u00bb" +
+         (files.empty() ? u"" : u" og " + files);
+}
+
+}  // namespace
+
 CommandLineResult WatchCommand(CommandContext& context) {
   if (auto failed = context.Prepare()) {
     return *failed;
@@ -22,11 +36,14 @@ CommandLineResult WatchCommand(CommandContext& context) {
       *arguments.mal,
       context.settings.FileName(),
       std::chrono::milliseconds(std::stoi(Utf16ToUtf8(arguments.settle.value_or(u"2000")))),
-      arguments.quiet};
+      arguments.quiet,
+      context.pipeline.Options().strict,
+      DestinationText(arguments)};
   const auto destination =
       OpenHotFolderDestination([&context] { return context.CurrentDestination(); });
-  const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data) {
-    return context.RunFailureOf(failure, data, destination->Name(data)).Text();
+  const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data,
+                                         const std::u16string& nowAt) {
+    return context.RunFailureOf(failure, nowAt, destination->Name(data)).Text();
   };
   return {WatchHotFolder(settings, context.pipeline, *destination, failureText, context.output),
           u"",

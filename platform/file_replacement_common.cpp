@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -51,11 +54,39 @@ void RemoveLeftTemporaries(const fs::path& folder) {
   }
 }
 
+// Whether a unit of a name continues the character before it (UTF-8, or UTF-16 on Windows).
+template <typename Unit>
+bool IsContinuation(Unit unit) {
+  if constexpr (sizeof(Unit) == 1) {
+    return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+  } else {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+  }
+}
+
 fs::path TemporaryName(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
+  const std::string mark =
+      ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
+  // A name as long as the file system takes leaves no room for the marks: the start of it
+  // is kept, with a short hash of the whole for the reader.
+  constexpr std::size_t kLongestName = 255;
+  auto file = target.filename().native();
+  if (1 + file.size() + mark.size() > kLongestName) {
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "~%08zx",
+                  std::hash<fs::path::string_type>{}(file)&0xFFFFFFFFu);
+    std::size_t keep = kLongestName - 1 - mark.size() - std::strlen(hash);
+    // Not in the middle of a character.
+    while (keep > 0 && keep < file.size() && IsContinuation(file[keep])) {
+      --keep;
+    }
+    file.resize(keep);
+    file += fs::path(hash).native();
+  }
   fs::path name(".");
-  name += target.filename();
-  name += ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
+  name += file;
+  name += mark;
   return target.parent_path() / name;
 }
 

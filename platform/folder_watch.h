@@ -3,25 +3,39 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tandrel {
 
-// What changed in a watched folder since the last wait, by file name (no folder part).
+// What happened to an entry of a watched folder, by its name.
+enum class EntryEvent {
+  kMovedIn,  // renamed into the folder: whole
+  kMade,     // made (a file, a link, a hard link) or written to
+  kOpened,   // opened by some program (Linux)
+  kClosed,   // closed by a program that had it open (Linux)
+};
+
+// What changed in a watched folder since the last wait, in the order it happened.
 struct FolderChanges {
-  // Files renamed into the folder, or closed by the program that wrote them: whole.
-  std::vector<std::u16string> complete;
-  // Files made or written to that may still be open for writing.
-  std::vector<std::u16string> changed;
+  std::vector<std::pair<std::u16string, EntryEvent>> events;
   // The system lost changes: only a look at the folder itself tells what is there.
   bool lost = false;
+  // The folder itself was deleted or moved away: nothing more is reported until Rewatch.
+  bool gone = false;
 };
 
 // Watches one folder (inotify on Linux, ReadDirectoryChangesW on Windows) and, for as long
 // as it lives, takes Ctrl+C and SIGTERM (on Windows Ctrl+C, Ctrl+Break and the console's
-// closing) as a request to stop instead of ending the process. One at a time per process.
+// closing) as a request to stop instead of ending the process; a request that the work in
+// hand has not let through within a second ends the process (exit code 0), which loses
+// nothing a kill would not. One at a time per process.
 class FolderWatch {
  public:
   // Fails with EInOutError when the folder cannot be watched.
@@ -35,10 +49,13 @@ class FolderWatch {
   // Waits until the folder changes, a stop is requested or the timeout has passed.
   FolderChanges Wait(std::chrono::milliseconds timeout);
 
+  // Watches the folder again once it has been made again; false while it cannot be watched.
+  bool Rewatch();
+
   bool StopRequested() const;
 
-  // Whether a file written in place is reported as complete when its writer closes it
-  // (Linux); where it is not (Windows), a changed file is whole once FileFreeOfWriters.
+  // Whether the opening and closing of files are reported (Linux); where they are not
+  // (Windows), a changed file is whole once FileFreeOfWriters.
   static bool ReportsClosing();
 
  private:
@@ -51,15 +68,71 @@ class FolderWatch {
 // exists.
 bool FileFreeOfWriters(const std::u16string& path);
 
-// Renames a file to a path on the same file system, unless that path is taken. Gives false
-// when the path is taken; fails with EInOutError when the file cannot be renamed, such as
-// to another file system.
-bool MoveWithoutReplacing(const std::u16string& from, const std::u16string& to);
+// The names of a folder's entries that are not folders (files, links, pipes, devices), and
+// of links to folders. On Linux a name that is not valid UTF-8 comes with each of its
+// bytes that does not fit as U+DC80..U+DCFF, so that the name still opens the entry.
+std::vector<std::u16string> EntryNames(const std::u16string& folder);
 
-// Makes the moves into and out of a folder durable, so that after a power loss a moved file
-// is neither back where it was nor gone: on Linux the folder's names are flushed to the disk
-// (a failure is let go, the files having moved already); on Windows MoveWithoutReplacing
-// writes through, and this does nothing.
-void SyncFolderNames(const std::u16string& folder);
+// Whether a name holds bytes that are not valid UTF-8 (see EntryNames).
+bool HoldsInvalidBytes(std::u16string_view name);
+
+// Whether the folder is there and this process may make files in it.
+bool FolderTakesFiles(const std::u16string& folder);
+
+// The longest name of an entry that the file systems take, and a name's length as they count it.
+inline constexpr std::size_t kMaxNameLength = 255;
+std::size_t NameLength(std::u16string_view name);
+
+// The size, time and kind of an entry, a link itself rather than what it points to.
+struct EntryStamp {
+  std::uint64_t size = 0;
+  std::int64_t time = 0;
+  bool regularFile = false;
+  bool operator==(const EntryStamp&) const = default;
+};
+std::optional<EntryStamp> StampOfEntry(const std::u16string& path);
+
+// A folder opened once as a folder, without following a link in its place: files are moved
+// into it and written in it by name, so that a link put in its place later leads nowhere.
+class FolderHandle {
+ public:
+  // Fails with EInOutError naming the folder when it cannot be opened, and with
+  // ELinkedFolder when a link stands in its place, unless it is to be followed.
+  explicit FolderHandle(const std::u16string& path, bool followLink = false);
+  ~FolderHandle();
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+
+  const std::u16string& Path() const { return path_; }
+  // Whether an entry of that name stands there, of any kind.
+  bool Holds(const std::u16string& name) const;
+  // Writes a file of that name whole and to the disk, replacing one that stands there; fails
+  // with EInOutError naming it.
+  void WriteFile(const std::u16string& name, std::string_view bytes) const;
+  // Removes a file of that name; nothing when it cannot.
+  void Remove(const std::u16string& name) const noexcept;
+  // Makes the moves into and out of the folder durable, so that after a power loss a moved
+  // file is neither back where it was nor gone (Linux; on Windows the moves write through).
+  void SyncNames() const;
+
+ private:
+  friend bool MoveWithoutReplacing(const FolderHandle&, const std::u16string&, const FolderHandle&,
+                                   const std::u16string&);
+  std::u16string path_;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Moves an entry (a link itself, not what it points to) from one folder to another on the
+// same file system under a new name, unless that name is taken: false then. Fails with
+// EInOutError naming both.
+bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
+                          const FolderHandle& to, const std::u16string& newName);
+
+#ifdef _WIN32
+// The path as the system takes it literally, under the \\?\ prefix: reserved names such as
+// con.xml, names with trailing dots or blanks and paths over 260 characters name the file.
+std::u16string LiteralPath(const std::u16string& path);
+#endif
 
 }  // namespace tandrel

@@ -1,13 +1,16 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "platform/exceptions.h"
 #include "platform/folder_watch.h"
@@ -26,8 +29,23 @@ volatile sig_atomic_t stopSignalled = 0;
 
 constexpr std::array kStopSignals{SIGINT, SIGTERM};
 
+// What stands in the log when the file in hand did not let the watcher end in time.
+constexpr char kCutShort[] =
+    "Stoppet f\xc3\xb8r filen i arbeid var ferdig; den tas ved neste start\n";
+
+// A stop request that the file in hand has not let through within a second (a printer that
+// does not answer, a slow disk) ends the process: the data file is still in the folder and
+// is taken again at the next start, as after any kill.
+extern "C" void OnStopOverdue(int) {
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kCutShort, sizeof kCutShort - 1);
+  ::_exit(0);
+}
+
 extern "C" void OnStopSignal(int) {
   const int saved = errno;
+  if (stopSignalled == 0) {
+    ::alarm(1);
+  }
   stopSignalled = 1;
   if (stopPipe >= 0) {
     const char byte = 1;
@@ -41,23 +59,24 @@ extern "C" void OnStopSignal(int) {
                     SysErrorMessage(static_cast<unsigned long>(errno)));
 }
 
+constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_OPEN | IN_MOVED_TO |
+                                         IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF |
+                                         IN_MOVE_SELF | IN_ONLYDIR;
+
 }  // namespace
 
 struct FolderWatch::State {
+  std::u16string folder;
   UniqueFd inotify;
   UniqueFd stopRead;
   UniqueFd stopWrite;
   std::array<struct sigaction, kStopSignals.size()> previous{};
+  struct sigaction previousAlarm {};
 };
 
 FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique<State>()) {
-  state_->inotify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!state_->inotify) {
-    FailWatching(folder);
-  }
-  const std::string path = Utf16ToUtf8(folder);
-  if (::inotify_add_watch(state_->inotify.get(), path.c_str(),
-                          IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_MODIFY | IN_ONLYDIR) < 0) {
+  state_->folder = folder;
+  if (!Rewatch()) {
     FailWatching(folder);
   }
   int ends[2];
@@ -75,13 +94,30 @@ FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     ::sigaction(kStopSignals[i], &action, &state_->previous[i]);
   }
+  struct sigaction overdue {};
+  overdue.sa_handler = OnStopOverdue;
+  sigemptyset(&overdue.sa_mask);
+  ::sigaction(SIGALRM, &overdue, &state_->previousAlarm);
 }
 
 FolderWatch::~FolderWatch() {
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     ::sigaction(kStopSignals[i], &state_->previous[i], nullptr);
   }
+  ::alarm(0);
+  ::sigaction(SIGALRM, &state_->previousAlarm, nullptr);
   stopPipe = -1;
+}
+
+bool FolderWatch::Rewatch() {
+  // A new instance, so that no event of the folder that went is read as one of the new one.
+  UniqueFd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!inotify || ::inotify_add_watch(inotify.get(), SystemName(state_->folder).c_str(),
+                                      kWatchedEvents | IN_DONT_FOLLOW) < 0) {
+    return false;
+  }
+  state_->inotify = std::move(inotify);
+  return true;
 }
 
 bool FolderWatch::StopRequested() const {
@@ -118,14 +154,24 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
       if ((event.mask & IN_Q_OVERFLOW) != 0) {
         changes.lost = true;
       }
+      if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) {
+        changes.gone = true;
+      }
       if (event.len == 0) {
         continue;
       }
-      std::u16string file = Utf8ToUtf16(name);
-      if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) {
-        changes.complete.push_back(std::move(file));
-      } else if ((event.mask & (IN_CREATE | IN_MODIFY)) != 0) {
-        changes.changed.push_back(std::move(file));
+      std::u16string file = NameFromSystem(name);
+      // Closing comes before a new opening in one event when both happened meanwhile.
+      if ((event.mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) != 0) {
+        changes.events.emplace_back(file, EntryEvent::kClosed);
+      }
+      if ((event.mask & IN_OPEN) != 0) {
+        changes.events.emplace_back(file, EntryEvent::kOpened);
+      }
+      if ((event.mask & IN_MOVED_TO) != 0) {
+        changes.events.emplace_back(std::move(file), EntryEvent::kMovedIn);
+      } else if ((event.mask & (IN_CREATE | IN_MODIFY | IN_ATTRIB)) != 0) {
+        changes.events.emplace_back(std::move(file), EntryEvent::kMade);
       }
     }
   }
@@ -133,37 +179,141 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
 }
 
 bool FileFreeOfWriters(const std::u16string& path) {
-  return ::access(Utf16ToUtf8(path).c_str(), F_OK) == 0;
+  struct stat info {};
+  return ::lstat(SystemName(path).c_str(), &info) == 0;
 }
 
-bool MoveWithoutReplacing(const std::u16string& from, const std::u16string& to) {
-  const std::string source = Utf16ToUtf8(from);
-  const std::string target = Utf16ToUtf8(to);
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+std::vector<std::u16string> EntryNames(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  const UniqueFd handle(
+      ::open(SystemName(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  DIR* listing = handle ? ::fdopendir(::dup(handle.get())) : nullptr;
+  if (listing == nullptr) {
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    struct stat info {};
+    if (entry->d_type == DT_DIR ||
+        (entry->d_type == DT_UNKNOWN &&
+         ::fstatat(handle.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(info.st_mode))) {
+      continue;
+    }
+    names.push_back(NameFromSystem(entry->d_name));
+  }
+  ::closedir(listing);
+  return names;
+}
+
+bool HoldsInvalidBytes(std::u16string_view name) {
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const bool afterHigh = at > 0 && name[at - 1] >= 0xD800 && name[at - 1] < 0xDC00;
+    if (name[at] >= 0xDC80 && name[at] <= 0xDCFF && !afterHigh) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FolderTakesFiles(const std::u16string& folder) {
+  struct stat info {};
+  const std::string path = SystemName(folder);
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::size_t NameLength(std::u16string_view name) {
+  return SystemName(name).size();
+}
+
+std::optional<EntryStamp> StampOfEntry(const std::u16string& path) {
+  struct stat info {};
+  if (::lstat(SystemName(path).c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return EntryStamp{
+      static_cast<std::uint64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+      S_ISREG(info.st_mode)};
+}
+
+struct FolderHandle::State {
+  UniqueFd fd;
+};
+
+FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
+    : path_(path), state_(std::make_unique<State>()) {
+  state_->fd.reset(::open(SystemName(path).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+  if (state_->fd) {
+    return;
+  }
+  const int error = errno;
+  struct stat info {};
+  if (::lstat(SystemName(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw ELinkedFolder(u"Mappen \u00ab" + path +
+                        u"\u00bb er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.");
+  }
+  throw EInOutError(u"Kan ikke \u00e5pne mappen \u00ab" + path + u"\u00bb. " +
+                    SysErrorMessage(static_cast<unsigned long>(error)));
+}
+
+FolderHandle::~FolderHandle() = default;
+
+bool FolderHandle::Holds(const std::u16string& name) const {
+  struct stat info {};
+  return ::fstatat(state_->fd.get(), SystemName(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void FolderHandle::WriteFile(const std::u16string& name, std::string_view bytes) const {
+  const std::string file = SystemName(name);
+  const UniqueFd handle(::openat(state_->fd.get(), file.c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!handle || !WriteAll(handle.get(), bytes) || ::fsync(handle.get()) != 0) {
+    const int error = errno;
+    if (handle) {
+      // A reason that could not be written whole does not stay as if it were.
+      ::unlinkat(state_->fd.get(), file.c_str(), 0);
+    }
+    throw EInOutError(u"Kan ikke skrive \u00ab" + path_ + u"/" + name + u"\u00bb. " +
+                      SysErrorMessage(static_cast<unsigned long>(error)));
+  }
+}
+
+void FolderHandle::Remove(const std::u16string& name) const noexcept {
+  ::unlinkat(state_->fd.get(), SystemName(name).c_str(), 0);
+}
+
+void FolderHandle::SyncNames() const {
+  // The files have moved already: a failure here changes nothing.
+  ::fsync(state_->fd.get());
+}
+
+bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
+                          const FolderHandle& to, const std::u16string& newName) {
+  const int source = from.state_->fd.get();
+  const int target = to.state_->fd.get();
+  const std::string sourceName = SystemName(name);
+  const std::string targetName = SystemName(newName);
+  if (::renameat2(source, sourceName.c_str(), target, targetName.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
   if (errno == EEXIST) {
     return false;
   }
-  // File systems without the flag: a second name for the file, then the first one goes.
+  // File systems without the flag: a second name for the entry, then the first one goes.
   if (errno == EINVAL || errno == ENOSYS) {
-    if (::link(source.c_str(), target.c_str()) == 0) {
-      ::unlink(source.c_str());
+    if (::linkat(source, sourceName.c_str(), target, targetName.c_str(), 0) == 0) {
+      ::unlinkat(source, sourceName.c_str(), 0);
       return true;
     }
     if (errno == EEXIST) {
       return false;
     }
   }
-  throw EInOutError(u"Kan ikke flytte \u00ab" + from + u"\u00bb til \u00ab" + to + u"\u00bb. " +
+  throw EInOutError(u"Kan ikke flytte \u00ab" + from.Path() + u"/" + name + u"\u00bb til \u00ab" +
+                    to.Path() + u"/" + newName + u"\u00bb. " +
                     SysErrorMessage(static_cast<unsigned long>(errno)));
-}
-
-void SyncFolderNames(const std::u16string& folder) {
-  const UniqueFd handle(::open(Utf16ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle) {
-    ::fsync(handle.get());
-  }
 }
 
 }  // namespace tandrel

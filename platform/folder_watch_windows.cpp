@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/exceptions.h"
+#include "platform/file_paths.h"
 #include "platform/folder_watch.h"
 #include "platform/system_error.h"
 #include "platform/windows_file_handle.h"
@@ -24,13 +25,21 @@ HANDLE stopEvent = nullptr;
 // Set once the watch has ended, so that a console that is closing waits for the file in hand.
 HANDLE finishedEvent = nullptr;
 
-BOOL WINAPI OnConsoleControl(DWORD type) {
+BOOL WINAPI OnConsoleControl(DWORD) {
   stopRequested = true;
   ::SetEvent(stopEvent);
-  if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) {
-    // The system ends the process once this returns.
-    ::WaitForSingleObject(finishedEvent, 10000);
+  // A stop that the work in hand has not let through within a second (a printer that does
+  // not answer, a slow disk) ends the process: the data file is still in the folder and is
+  // taken again at the next start, as after any kill. This runs on a thread of its own.
+  if (::WaitForSingleObject(finishedEvent, 1000) == WAIT_TIMEOUT) {
+    static constexpr char kCutShort[] =
+        "Stoppet f\xc3\xb8r filen i arbeid var ferdig; den tas ved neste start\n";
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kCutShort, sizeof kCutShort - 1, &written,
+                nullptr);
+    ::ExitProcess(0);
   }
+  // On closing, logging off and shutting down the system ends the process once this returns.
   return TRUE;
 }
 
@@ -41,7 +50,38 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
 
 }  // namespace
 
+std::u16string LiteralPath(const std::u16string& path) {
+  if (path.starts_with(u"\\\\?\\")) {
+    return path;
+  }
+  // The folders are made whole; the last name is kept as it is, trailing dots and all.
+  const std::size_t cut = path.find_last_of(u"\\/");
+  std::u16string full =
+      ExpandFileName(cut == std::u16string::npos ? u"." : path.substr(0, cut == 0 ? 1 : cut));
+  if (!full.ends_with(u'\\')) {
+    full += u'\\';
+  }
+  full += cut == std::u16string::npos ? path : path.substr(cut + 1);
+  if (full.starts_with(u"\\\\")) {
+    return u"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return u"\\\\?\\" + full;
+}
+
+namespace {
+
+std::u16string Child(const std::u16string& folder, const std::u16string& name) {
+  std::u16string path = LiteralPath(folder);
+  if (!path.ends_with(u'\\')) {
+    path += u'\\';
+  }
+  return path + name;
+}
+
+}  // namespace
+
 struct FolderWatch::State {
+  std::u16string path;
   UniqueFileHandle folder;
   UniqueEvent changed;
   UniqueEvent stop;
@@ -52,10 +92,8 @@ struct FolderWatch::State {
 };
 
 FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique<State>()) {
-  state_->folder.reset(::CreateFileW(WideChars(folder), FILE_LIST_DIRECTORY,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+  state_->path = folder;
+  Rewatch();
   state_->changed.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   state_->stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   state_->finished.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -70,13 +108,28 @@ FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique
 }
 
 FolderWatch::~FolderWatch() {
+  // The watch has ended: a console that is closing may close now.
+  ::SetEvent(finishedEvent);
   if (state_->reading) {
     ::CancelIoEx(state_->folder.get(), &state_->overlapped);
     DWORD bytes = 0;
     ::GetOverlappedResult(state_->folder.get(), &state_->overlapped, &bytes, TRUE);
   }
   ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-  ::SetEvent(finishedEvent);
+}
+
+bool FolderWatch::Rewatch() {
+  if (state_->reading) {
+    ::CancelIoEx(state_->folder.get(), &state_->overlapped);
+    DWORD bytes = 0;
+    ::GetOverlappedResult(state_->folder.get(), &state_->overlapped, &bytes, TRUE);
+    state_->reading = false;
+  }
+  state_->folder.reset(::CreateFileW(WideChars(LiteralPath(state_->path)), FILE_LIST_DIRECTORY,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+  return static_cast<bool>(state_->folder);
 }
 
 bool FolderWatch::StopRequested() const {
@@ -100,8 +153,10 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
             FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE,
             nullptr, &state_->overlapped, nullptr) != FALSE;
     if (!state_->reading) {
-      // Only the looks at the folder tell what arrives then.
+      // Only the looks at the folder tell what arrives then, and whether it is still there.
       changes.lost = true;
+      changes.gone =
+          ::GetFileAttributesW(WideChars(LiteralPath(state_->path))) == INVALID_FILE_ATTRIBUTES;
     }
   }
   const HANDLE waits[] = {state_->changed.get(), state_->stop.get()};
@@ -126,9 +181,9 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
     std::memcpy(name.data(), state_->buffer + at + offsetof(FILE_NOTIFY_INFORMATION, FileName),
                 entry.FileNameLength);
     if (entry.Action == FILE_ACTION_RENAMED_NEW_NAME) {
-      changes.complete.push_back(std::move(name));
+      changes.events.emplace_back(std::move(name), EntryEvent::kMovedIn);
     } else if (entry.Action == FILE_ACTION_ADDED || entry.Action == FILE_ACTION_MODIFIED) {
-      changes.changed.push_back(std::move(name));
+      changes.events.emplace_back(std::move(name), EntryEvent::kMade);
     }
     if (entry.NextEntryOffset == 0) {
       break;
@@ -139,23 +194,121 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
 }
 
 bool FileFreeOfWriters(const std::u16string& path) {
-  const UniqueFileHandle file(::CreateFileW(WideChars(path), GENERIC_READ, 0, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueFileHandle file(::CreateFileW(WideChars(LiteralPath(path)), GENERIC_READ, 0, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   return static_cast<bool>(file);
 }
 
-bool MoveWithoutReplacing(const std::u16string& from, const std::u16string& to) {
-  if (::MoveFileExW(WideChars(from), WideChars(to), MOVEFILE_WRITE_THROUGH)) {
+std::vector<std::u16string> EntryNames(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(WideChars(Child(folder, u"*")), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return names;
+  }
+  do {
+    const bool folderItself = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                              (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    if (!folderItself) {
+      names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+bool HoldsInvalidBytes(std::u16string_view) {
+  return false;
+}
+
+bool FolderTakesFiles(const std::u16string& folder) {
+  // Made full first: "ut\", "ut/" and "." name folders.
+  std::u16string path = ExpandFileName(folder.empty() ? u"." : folder);
+  while (path.size() > 1 && (path.back() == u'\\' || path.back() == u'/') &&
+         path[path.size() - 2] != u':') {
+    path.pop_back();
+  }
+  const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::size_t NameLength(std::u16string_view name) {
+  return name.size();
+}
+
+std::optional<EntryStamp> StampOfEntry(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!::GetFileAttributesExW(WideChars(LiteralPath(path)), GetFileExInfoStandard, &info)) {
+    return std::nullopt;
+  }
+  return EntryStamp{
+      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+      static_cast<std::int64_t>(
+          (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+          info.ftLastWriteTime.dwLowDateTime),
+      (info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0};
+}
+
+struct FolderHandle::State {};
+
+FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
+    : path_(path), state_(std::make_unique<State>()) {
+  const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      !followLink) {
+    throw ELinkedFolder(u"Mappen \u00ab" + path +
+                        u"\u00bb er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.");
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_DIRECTORY;
+    throw EInOutError(u"Kan ikke \u00e5pne mappen \u00ab" + path + u"\u00bb. " +
+                      SysErrorMessage(error));
+  }
+}
+
+FolderHandle::~FolderHandle() = default;
+
+bool FolderHandle::Holds(const std::u16string& name) const {
+  return ::GetFileAttributesW(WideChars(Child(path_, name))) != INVALID_FILE_ATTRIBUTES;
+}
+
+void FolderHandle::WriteFile(const std::u16string& name, std::string_view bytes) const {
+  const std::u16string file = Child(path_, name);
+  const UniqueFileHandle handle(::CreateFileW(WideChars(file), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr));
+  DWORD written = 0;
+  if (!handle ||
+      !::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) ||
+      written != bytes.size()) {
+    const DWORD error = ::GetLastError();
+    if (handle) {
+      ::DeleteFileW(WideChars(file));
+    }
+    throw EInOutError(u"Kan ikke skrive \u00ab" + path_ + u"\\" + name + u"\u00bb. " +
+                      SysErrorMessage(error));
+  }
+}
+
+void FolderHandle::Remove(const std::u16string& name) const noexcept {
+  ::DeleteFileW(WideChars(Child(path_, name)));
+}
+
+void FolderHandle::SyncNames() const {}
+
+bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
+                          const FolderHandle& to, const std::u16string& newName) {
+  if (::MoveFileExW(WideChars(Child(from.Path(), name)), WideChars(Child(to.Path(), newName)),
+                    MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     return false;
   }
-  throw EInOutError(u"Kan ikke flytte \u00ab" + from + u"\u00bb til \u00ab" + to + u"\u00bb. " +
-                    SysErrorMessage(error));
+  throw EInOutError(u"Kan ikke flytte \u00ab" + from.Path() + u"\\" + name + u"\u00bb til \u00ab" +
+                    to.Path() + u"\\" + newName + u"\u00bb. " + SysErrorMessage(error));
 }
-
-void SyncFolderNames(const std::u16string&) {}
 
 }  // namespace tandrel

@@ -27,6 +27,11 @@ bool ReadToEnd(int fd, std::string& bytes, std::size_t maxBytes = std::string::n
 // Writes all the bytes; false with errno set when the system takes fewer.
 bool WriteAll(int fd, std::string_view bytes);
 
+// A file name's bytes as text: valid UTF-8 decoded, and each byte that is not part of a
+// valid sequence kept as U+DC80..U+DCFF, so that SystemName gives the same bytes back.
+std::u16string NameFromSystem(std::string_view bytes);
+std::string SystemName(std::u16string_view name);
+
 // The file a path names once symbolic links are followed (up to 40 of them), so that a
 // file replaced through a link is the one the link points to, and the link stays.
 std::filesystem::path FollowSymbolicLinks(std::filesystem::path path);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/posix_file.h"
+#include "platform/unicode.h"
 
 namespace tandrel {
 
@@ -25,6 +26,40 @@ bool ReadToEnd(int fd, std::string& bytes, std::size_t maxBytes) {
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
   return true;
+}
+
+std::u16string NameFromSystem(std::string_view bytes) {
+  std::u16string name;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (at + length <= bytes.size()) {
+      if (auto decoded = DecodeUtf8Strict(bytes.substr(at, length))) {
+        name += *decoded;
+        at += length;
+        continue;
+      }
+    }
+    name += static_cast<char16_t>(0xDC00 + lead);
+    ++at;
+  }
+  return name;
+}
+
+std::string SystemName(std::u16string_view name) {
+  std::string bytes;
+  std::size_t plain = 0;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const char16_t unit = name[at];
+    const bool afterHigh = at > 0 && name[at - 1] >= 0xD800 && name[at - 1] < 0xDC00;
+    if (unit >= 0xDC80 && unit <= 0xDCFF && !afterHigh) {
+      AppendUtf8(bytes, name.substr(plain, at - plain));
+      bytes += static_cast<char>(unit - 0xDC00);
+      plain = at + 1;
+    }
+  }
+  AppendUtf8(bytes, name.substr(plain));
+  return bytes;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

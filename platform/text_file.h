@@ -35,6 +35,12 @@ DecodedText ReadTextFile(const std::u16string& path);
 // ReadTextFile does, but for EEncodingError.
 std::string ReadFileBytes(const std::u16string& path);
 
+// The bytes of a regular file alone, for a file that anyone may have put there: a link
+// (a reparse point on Windows), a pipe, a device or a socket is refused with
+// ENotRegularFile before anything is read or waited for, and a file over the limit before
+// a byte is read. The path is taken as it is (on Linux a name from EntryNames).
+std::string ReadRegularFileBytes(const std::u16string& path);
+
 // The text of ReadTextFile alone.
 std::u16string ReadAllText(const std::u16string& path);
 

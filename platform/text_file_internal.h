@@ -15,6 +15,10 @@ std::u16string FileErrorMessage(const char16_t* action, const std::u16string& pa
 // The largest template or data file that is read: 1 GiB.
 inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
+// The reason a file that is not a regular one is not read.
+inline constexpr char16_t kNotRegularFile[] =
+    u"Ikke en vanlig fil (en lenke, en FIFO, en enhet eller en socket); den er ikke lest";
+
 // EInOutError for a file larger than kMaxFileBytes, naming the limit.
 [[noreturn]] void ThrowFileTooLarge(const std::u16string& path);
 

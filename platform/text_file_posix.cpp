@@ -14,20 +14,19 @@
 
 namespace tandrel {
 
-std::string ReadFileBytes(const std::u16string& path) {
-  CheckPathForFileAccess(path);
-  if (!FileExists(path)) {
-    throw EFileNotFoundException(u"The specified file was not found");
-  }
-  const UniqueFd file(open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) {
-    throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
-  }
-  // A file over the limit fails before it is read; a device without end, once it has given
-  // more than the limit.
+namespace {
+
+// Reads an open file whole. A regular file over the limit fails before it is read; a device
+// without end, once it has given more than the limit; what is no regular file at all, at
+// once when only one is read.
+std::string ReadOpenFile(const UniqueFd& file, const std::u16string& path, bool regularOnly) {
   std::string bytes;
   struct stat info {};
-  if (fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  const bool regular = fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
+  if (regularOnly && !regular) {
+    throw ENotRegularFile(kNotRegularFile);
+  }
+  if (regular) {
     if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
       ThrowFileTooLarge(path);
     }
@@ -40,6 +39,33 @@ std::string ReadFileBytes(const std::u16string& path) {
     ThrowFileTooLarge(path);
   }
   return bytes;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::u16string& path) {
+  CheckPathForFileAccess(path);
+  if (!FileExists(path)) {
+    throw EFileNotFoundException(u"The specified file was not found");
+  }
+  const UniqueFd file(open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) {
+    throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
+  }
+  return ReadOpenFile(file, path, false);
+}
+
+std::string ReadRegularFileBytes(const std::u16string& path) {
+  // Without following a link and without waiting for a pipe's writer.
+  const UniqueFd file(
+      open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!file && errno == ELOOP) {
+    throw ENotRegularFile(kNotRegularFile);
+  }
+  if (!file) {
+    throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
+  }
+  return ReadOpenFile(file, path, true);
 }
 
 }  // namespace tandrel

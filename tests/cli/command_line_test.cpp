@@ -189,7 +189,11 @@ TEST_F(CommandLineTest, HotFolderUsageIsWrongBeforeAnyFolderIsTouched) {
       {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--check"},
        u"--watch kan ikke brukes sammen med --xml eller --check"},
       {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--done", u"d"},
-       u"--done, --failed og --settle brukes bare sammen med --watch"},
+       u"--done, --failed, --settle og --lenient brukes bare sammen med --watch"},
+      {{u"--mal", u"a", u"--xml", u"b", u"--printer", u"c", u"--lenient"},
+       u"--done, --failed, --settle og --lenient brukes bare sammen med --watch"},
+      {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--lenient", u"--strict"},
+       u"--lenient og --strict kan ikke brukes sammen"},
       {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--settle", u"1s"},
        u"--settle m\u00e5 v\u00e6re et antall millisekunder"},
       {{u"--watch", folder, u"--mal", u"a", u"--printer", u"{navn}.prn", u"--settle"},
@@ -218,6 +222,19 @@ TEST_F(CommandLineTest, HotFolderWithATemplateItCannotReadEndsAtOnceAsARunDoes) 
   EXPECT_EQ(watched.err, once.err);
   EXPECT_NE(watched.err.find(u"mal: " + Full(u"mangler.zpl")), std::u16string::npos);
   EXPECT_FALSE(test::Exists(dir_.File(u"inn/ferdig")));
+}
+
+// A mistyped folder is not made and watched forever: the watcher refuses it at start.
+TEST_F(CommandLineTest, HotFolderThatDoesNotExistIsRefusedAtStartAndNotMade) {
+  WriteBytes(dir_.File(u"mal.zpl"), "^XA^FD[Kunde]^FS^XZ");
+  const std::u16string folder = dir_.File(u"feilstavet");
+  const auto watched = Run({u"--watch", folder, u"--mal", dir_.File(u"mal.zpl"), u"--printer",
+                            dir_.File(u"{navn}.prn")});
+  EXPECT_EQ(watched.exitCode, 2);
+  EXPECT_EQ(watched.err, u"Mappen \u00ab" + folder +
+                             u"\u00bb finnes ikke; den lages ikke. Lag den, eller rett navnet.\n");
+  EXPECT_FALSE(test::Exists(folder));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder)));
 }
 
 TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {

@@ -227,5 +227,30 @@ TEST(FileReplacementBatch, FilesNotCommittedAreDiscardedWithTheBatch) {
   EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"});
 }
 
+// A file whose name is as long as the file system takes is replaced, alone and in a batch:
+// the new file's temporary name is cut to fit, and nothing else is left.
+TEST(FileReplacement, ReplacesAFileWhoseNameIsAsLongAsTheSystemTakes) {
+  for (const std::size_t length : {200u, 246u, 251u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name = std::string(length, 'n') + ".prn";
+    const std::u16string path = dir.File(Utf8ToUtf16(name));
+    WriteBytes(path, "gammel");
+    WriteAllUtf8(path, "ny");
+    EXPECT_EQ(ReadBytes(path), "ny");
+    {
+      FileReplacementBatch batch;
+      FileReplacement replacement(path);
+      replacement.Write("nyere");
+      batch.Add(std::move(replacement));
+      const auto outcomes = batch.Commit();
+      ASSERT_EQ(outcomes.size(), 1u);
+      EXPECT_FALSE(outcomes.front());
+    }
+    EXPECT_EQ(ReadBytes(path), "nyere");
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{name});
+  }
+}
+
 }  // namespace
 }  // namespace tandrel

@@ -69,10 +69,10 @@ stop_watch
 check "stop request ends with exit code 0" '[ "$code" -eq 0 ]'
 rm -f inn-ut/ny-mal-7.prn
 check "every printer file whole, with the bytes a batch run makes" 'same_printer_files referanse inn-ut'
-check "the refusal's reason is what the command line prints" \
-  'cmp -s refused.expected inn/feilet/uten-kunde-4.xml.feil.txt'
-check "the unreadable file's reason is what the command line prints" \
-  'cmp -s unreadable.expected inn/feilet/stor.xml.feil.txt'
+check "the refusal's reason is what the command line prints, naming the file where it is now" \
+  'reason_is refused.expected inn/feilet/uten-kunde-4.xml.feil.txt "inn.feilet.uten-kunde-4\.xml"'
+check "the unreadable file's reason is what the command line prints, naming it where it is now" \
+  'reason_is unreadable.expected inn/feilet/stor.xml.feil.txt "inn.feilet.stor\.xml"'
 check "a name taken in the done folder gets a number" \
   '[ "$(cat inn/ferdig/start-1.xml)" = eldre ] && [ -f inn/ferdig/start-1-2.xml ]'
 check "other files are left alone" '[ -f inn/notat.txt ]'
@@ -86,7 +86,7 @@ echo "== warnings only for printer files made"
 orders varsel uten-kunde 1 2 drop
 # The second one's printer file cannot be written: a folder stands at its path.
 mkdir -p varsel-ut/uten-kunde-2.prn
-start_watch varsel
+start_watch varsel --lenient
 check "the file without a customer is done, the one that cannot be written failed" \
   'wait_until 30 "[ -f varsel/ferdig/uten-kunde-1.xml ] && [ -f varsel/feilet/uten-kunde-2.xml ]"'
 stop_watch
@@ -155,7 +155,7 @@ if [ -z "$runner" ] && command -v strace >/dev/null; then
   start_watch varig
   wait_until 10 '[ -d varig/feilet ]'
   # Traced from when it waits for files: a trace file with a line in it.
-  strace -f -qq -e trace=openat,fsync,renameat2,poll,ppoll -o varig.trace -p "$pid" &
+  strace -f -qq -y -e trace=renameat2,fsync,poll,ppoll -o varig.trace -p "$pid" &
   tracer=$!
   wait_until 10 '[ -s varig.trace ]'
   mv varig-kilde/*.xml varig/
@@ -163,16 +163,13 @@ if [ -z "$runner" ] && command -v strace >/dev/null; then
   stop_watch
   wait "$tracer"
   # After the last move into the done folder, that folder and then the watched folder are
-  # flushed (fsync of a descriptor opened on them), with fewer flushes than files.
+  # flushed (fsync of a descriptor on them, shown with its path), with fewer flushes than
+  # files.
   durable() {
     awk '
-      /openat\(.*O_DIRECTORY/ { split($0, q, "\""); fd = $NF; folder[fd] = q[2] }
-      /renameat2\(.*"varig\/ferdig\// { moves++; done_pending = 1; watched_pending = 1 }
-      /fsync\(/ {
-        fd = $0; sub(/.*fsync\(/, "", fd); sub(/\).*/, "", fd)
-        if (folder[fd] == "varig/ferdig") { flushes++; done_pending = 0 }
-        else if (folder[fd] == "varig" && !done_pending) watched_pending = 0
-      }
+      /renameat2\(.*, [0-9]+<[^>]*\/varig\/ferdig>, / { moves++; done_pending = 1; watched_pending = 1 }
+      /fsync\([0-9]+<[^>]*\/varig\/ferdig>\)/ { flushes++; done_pending = 0 }
+      /fsync\([0-9]+<[^>]*\/varig>\)/ { if (!done_pending) watched_pending = 0 }
       END {
         printf "%d moves into the done folder, %d flushes of it\n", moves, flushes
         exit !(moves == 50 && !done_pending && !watched_pending && flushes * 2 < moves)

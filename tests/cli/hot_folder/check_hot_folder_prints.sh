@@ -39,6 +39,7 @@ orders kilde drept 1 "$files"
 orders kilde ko 1 2
 orders kilde pause 1 1
 orders kilde mangler 1 1
+orders kilde stum 1 1
 reference kilde referanse
 
 # Whether a listener's jobs are exactly the given printer files, one job each, in any order.
@@ -94,7 +95,8 @@ sleep 0.5
 mv kilde/avvist-1.xml avvist/
 check "a refused job puts the data file in the failed folder" \
   'wait_until 30 "[ -f avvist/feilet/avvist-1.xml ]"'
-check "its reason is what a single run prints" 'cmp -s refused.expected avvist/feilet/avvist-1.xml.feil.txt'
+check "its reason is what a single run prints, naming the file where it is now" \
+  'reason_is refused.expected avvist/feilet/avvist-1.xml.feil.txt "avvist.feilet.avvist-1\.xml"'
 check "the reason names the printer" 'grep -qx "skriver: $closed" <(tr -d "\r" <refused.expected)'
 check "the printer file written before the job stays" 'cmp -s avvist-ut/avvist-1.prn referanse/avvist-1.prn'
 check "the log says it failed" 'grep -q " avvist-1\.xml: Feilet: Skriveren «$closed»" avvist.log'
@@ -137,15 +139,34 @@ if [ -z "$runner" ]; then
     'grep -qx "Zebra [0-9]* ko-1.xml" "$cups/log/page_log" && grep -qx "Zebra [0-9]* ko-2.xml" "$cups/log/page_log"'
   check "no job is left queued" '[ -z "$(lpstat -o)" ]'
   check "a paused queue puts the data file in the failed folder with a single run's reason" \
-    'wait_until 30 "[ -f pause/feilet/pause-1.xml ]" && cmp -s Pause.expected pause/feilet/pause-1.xml.feil.txt &&
+    'wait_until 30 "[ -f pause/feilet/pause-1.xml ]" && reason_is Pause.expected pause/feilet/pause-1.xml.feil.txt "pause.feilet.pause-1\.xml" &&
      grep -q "Tomt for etiketter" Pause.expected'
   check "a missing queue puts the data file in the failed folder with a single run's reason" \
-    'wait_until 30 "[ -f mangler/feilet/mangler-1.xml ]" && cmp -s Finnesikke.expected mangler/feilet/mangler-1.xml.feil.txt &&
+    'wait_until 30 "[ -f mangler/feilet/mangler-1.xml ]" && reason_is Finnesikke.expected mangler/feilet/mangler-1.xml.feil.txt "mangler.feilet.mangler-1\.xml" &&
      grep -q "«Finnesikke» finnes ikke" Finnesikke.expected'
   for pid in "$ko_pid" "$pause_pid" "$mangler_pid"; do
     stop_watch
     check "stopped with exit code 0" '[ "$code" -eq 0 ]'
   done
+fi
+
+if [ -z "$runner" ]; then
+  echo "== a stop request while a printer does not answer"
+  start_listener no-accept stum-jobber
+  watch_folder stum --print-to "tcp://127.0.0.1:$listener_port" --print-timeout 60
+  sleep 0.5
+  mv kilde/stum-1.xml stum/
+  # Its job is in hand: connecting to a printer that does not answer.
+  sleep 1
+  kill -TERM "$pid"
+  check "SIGTERM ends it within a second, though the job waits for a minute" \
+    'wait_until 1 "! kill -0 $pid 2>/dev/null"'
+  wait "$pid"
+  code=$?
+  check "it ends with exit code 0, saying the file in hand is taken at the next start" \
+    '[ "$code" -eq 0 ] && grep -q "^Stoppet før filen i arbeid var ferdig; den tas ved neste start$" stum.err'
+  check "the data file in hand stays in the folder" '[ -f stum/stum-1.xml ]'
+  stop_pid "$listener_pid"
 fi
 
 echo "== kills at random moments while printing, then a restart"

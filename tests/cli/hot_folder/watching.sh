@@ -128,3 +128,13 @@ same_printer_files() {
   diff <(cd "$1" && find . -name '*.prn' | sort | xargs md5sum) \
     <(cd "$2" && find . -name '*.prn' | sort | xargs md5sum) >/dev/null
 }
+
+# Whether a refused data file's reason (FEIL_TXT) says what a single run printed for it
+# (EXPECTED) and then names the data file where it is now: its last line is "xml: " and a
+# path that matches WHERE, in place of the line the single run gave the template or data.
+reason_is() {
+  local expected="$1" reason="$2" where="$3"
+  diff <(tr -d '\r' <"$expected" | grep -v '^\(xml\|mal\): ') \
+    <(tr -d '\r' <"$reason" | grep -v '^xml: ') >/dev/null &&
+    tr -d '\r' <"$reason" | tail -n 1 | grep -q "^xml: .*$where\$"
+}

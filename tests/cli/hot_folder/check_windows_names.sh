@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Windows build's hot folder under Wine, with the names Windows itself reads otherwise:
+# reserved device names, trailing dots and blanks, and a path past 260 characters. One
+# table: the entry, where it must end, what its log line must hold; each followed by a good
+# file that must be served, Ctrl+C at the end. A reparse point is not tried: Wine 8 shows a
+# Unix link as the file it leads to and makes none of its own (mklink makes nothing).
+# Usage: check_windows_names.sh DATA_DIR CLI RUNNER
+set -u
+data="$1"
+cli="$2"
+runner="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+settle=300
+source "$(dirname "${BASH_SOURCE[0]}")/watching.sh"
+
+cd "$work"
+cp "$data/etikett.zpl" mal.zpl
+printf '[Variabler]\r\nPakker=Kari Nordmann\r\nFirma=Tandrel AS\r\n' >innstillinger.ini
+orders kilde god 1 20
+long_folder="lang/$(printf 'p%.0s' $(seq 200))/$(printf 'q%.0s' $(seq 70))"
+mkdir -p "$long_folder"
+
+good=0
+next_good() {
+  good=$((good + 1))
+  mv "kilde/god-$good.xml" inn/
+  wait_until 20 "[ -f inn/ferdig/god-$good.xml ]"
+}
+
+# The entry's setup; its name; where it must end; what its log line must hold.
+table=(
+  "reserved name con.xml|cp kilde/god-20.xml inn/con.xml|con.xml|feilet|con.xml: Feilet: "
+  "reserved name aux.xml|cp kilde/god-19.xml inn/aux.xml|aux.xml|feilet|aux.xml: Feilet: "
+  "a trailing dot|cp kilde/god-18.xml inn/punktum.xml.|punktum.xml.|ferdig|punktum.xml.: Printerfil generert!"
+  "a trailing blank|cp kilde/god-17.xml 'inn/blank.xml '|blank.xml |ferdig|blank.xml : Printerfil generert!"
+)
+
+mkdir -p inn inn-ut
+watch_folder inn --printer 'inn-ut\{navn}.prn'
+check "the watcher starts" 'wait_until 30 "grep -q Startet inn.log"'
+results=()
+for row in "${table[@]}"; do
+  IFS='|' read -r label setup name expected logged <<<"$row"
+  eval "$setup"
+  wait_until 20 "[ -e \"inn/$expected/$name\" ] || [ -L \"inn/$expected/$name\" ]"
+  line="$(tr -d '\r' <inn.log | grep -a -- "$logged" | head -1)"
+  check "$label: ends in $expected" '[ -e "inn/$expected/$name" ] || [ -L "inn/$expected/$name" ]'
+  check "$label: its log line" '[ -n "$line" ]'
+  check "$label: a good file after it is served" next_good
+  results+=("$label | $expected | ${line#* * } | god-$good.xml served")
+done
+check "a reserved name's reason names it where it is, as it is" \
+  'tr -d "\r" <inn/feilet/con.xml.feil.txt | tail -n 1 | grep -q "^xml: [\\]\{2\}?[\\].*inn.feilet.con\.xml$"'
+stop_watch
+check "stopped with exit code 0" '[ "$code" -eq 0 ]'
+
+echo "== a folder whose path is past 260 characters"
+cp kilde/god-15.xml "$long_folder/lang.xml"
+mkdir -p lang-ut
+watch_folder "$long_folder" --printer 'lang-ut\{navn}.prn'
+check "a data file there is served" 'wait_until 30 "[ -f \"$long_folder/ferdig/lang.xml\" ] && [ -f lang-ut/lang.prn ]"'
+stop_watch
+check "stopped with exit code 0" '[ "$code" -eq 0 ]'
+results+=("a path of $(($(printf '%s' "$PWD/$long_folder/lang.xml" | wc -c))) characters | ferdig | $(tr -d '\r' <"$long_folder.log" | grep -a "lang.xml:" | cut -d' ' -f3-) | -")
+
+echo
+echo "entry | where it ended | its log line | the watcher still serving"
+printf '%s\n' "${results[@]}"
+checks_done
