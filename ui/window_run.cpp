@@ -1,6 +1,7 @@
 #include "ui/window_run.h"
 
 #include "delivery/destination.h"
+#include "platform/scope_exit.h"
 
 namespace tandrel {
 
@@ -21,18 +22,21 @@ constexpr ProgramKey kProgramKeys[] = {
 
 // One run of a template, a data file and a printer file, then the printer file sent to the
 // printer of "Skriver" when it names one: a failure leaves as the exception the step raised.
-// Returns where the printer file went.
-Destination GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
+// Returns the message of the run's success.
+std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
   GenerationPipeline pipeline(settings, ReadInputFile);
   if (auto failure = pipeline.Prepare(paths.Mal)) {
     failure->Rethrow();
   }
   const Destination destination = WindowDestination(paths.Printer, pipeline.Options().printing);
-  const SinkOpener openSink = [&] { return OpenSink(destination, paths.Xml, {}); };
+  JobOutcome printed = JobOutcome::kSent;
+  const SinkOpener openSink = [&] {
+    return OpenSink(destination, paths.Xml, {nullptr, nullptr, &printed});
+  };
   if (auto outcome = pipeline.Run(paths.Xml, &openSink); outcome.failure) {
     outcome.failure->Rethrow();
   }
-  return destination;
+  return destination.SuccessMessage(printed);
 }
 
 }  // namespace
@@ -53,17 +57,15 @@ void StorePaths(TIniFile& Ini, const GenerationPaths& paths) {
 }
 
 void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& feedback) {
-  feedback.SetCursor(crHourGlass);
-  Destination destination;
-  try {
+  std::u16string message;
+  {
+    feedback.SetCursor(crHourGlass);
+    // The pointer is back to normal before the message, or before a failure's error box.
+    const ScopeExit normalPointer([&feedback] { feedback.SetCursor(crDefault); });
     StorePaths(Ini, paths);
-    destination = GeneratePrinterFile(paths, Ini);
-  } catch (...) {
-    feedback.SetCursor(crDefault);
-    throw;
+    message = GeneratePrinterFile(paths, Ini);
   }
-  feedback.SetCursor(crDefault);
-  feedback.ShowMessage(destination.SuccessMessage());
+  feedback.ShowMessage(message);
 }
 
 }  // namespace tandrel
