@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "delivery/printer_queue_sink.h"
 #include "generation/date_picture.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
