@@ -44,7 +44,7 @@ CommandLineResult CheckCommand(CommandContext& context) {
     }
   }
   for (const auto& file : files) {
-    CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}};
+    CheckedData checked{{FullPath(file.path), std::nullopt}, std::nullopt, {}, {}, {}};
     if (!file.found) {
       checked.failure = NothingMatches(file).message;
     } else {
@@ -55,6 +55,7 @@ CommandLineResult CheckCommand(CommandContext& context) {
       } else {
         checked.filled = std::move(outcome.filled);
         checked.printerNotes = std::move(outcome.printerNotes);
+        checked.dataNotes = std::move(outcome.dataNotes);
       }
     }
     report.data.push_back(std::move(checked));

@@ -210,8 +210,10 @@ std::u16string CheckReportText(const CheckReport& report) {
     text += InputLine(u"xml", checked.xml);
     if (checked.filled) {
       text += FilledText(*checked.filled, report.printerEncoding);
-      for (const auto& note : checked.printerNotes) {
-        text += u"Merknad: " + note + u"\n";
+      for (const auto& notes : {&checked.printerNotes, &checked.dataNotes}) {
+        for (const auto& note : *notes) {
+          text += u"Merknad: " + note + u"\n";
+        }
       }
     } else {
       text += u"Feil: " + checked.failure + u"\n";
@@ -226,12 +228,15 @@ std::u16string CheckReportJson(const CheckReport& report) {
     nlohmann::ordered_json entry = {{"xml", InputJson(checked.xml)}};
     if (checked.filled) {
       entry.update(FilledJson(*checked.filled, report.printerEncoding));
-      if (!checked.printerNotes.empty()) {
-        nlohmann::ordered_json notes = nlohmann::ordered_json::array();
-        for (const auto& note : checked.printerNotes) {
-          notes.push_back(Utf16ToUtf8(note));
+      for (const auto& [key, notes] : {std::pair{"printerNotes", &checked.printerNotes},
+                                       std::pair{"dataNotes", &checked.dataNotes}}) {
+        if (!notes->empty()) {
+          nlohmann::ordered_json list = nlohmann::ordered_json::array();
+          for (const auto& note : *notes) {
+            list.push_back(Utf16ToUtf8(note));
+          }
+          entry[key] = list;
         }
-        entry["printerNotes"] = notes;
       }
     } else {
       entry["error"] = Utf16ToUtf8(checked.failure);

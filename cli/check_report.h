@@ -23,6 +23,8 @@ struct CheckedData {
   std::u16string failure;
   // What the printer will make of the printer file (RunOutcome::printerNotes).
   std::vector<std::u16string> printerNotes;
+  // What the data holds that is not read as its writer may have meant (RunOutcome::dataNotes).
+  std::vector<std::u16string> dataNotes;
 };
 
 // The printer of --print-to: its state when it could be reached, else why not.

@@ -16,7 +16,6 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"      tandrel-cli --list-printers\n"
-    u"      tandrel-cli --printer-status SKRIVER\n"
     u"      tandrel-cli --watch MAPPE --mal FIL (--printer FIL | --print-to SKRIVER)\n"
     u"                  [--done MAPPE] [--failed MAPPE] [valg]\n"
     u"\n"
@@ -36,9 +35,14 @@ constexpr char16_t kHelp[] =
     u"  og den f\u00f8rste skrivem\u00e5ten i malen avgj\u00f8r ([Kunde] og [KUNDE] f\u00e5r "
     u"begge\n"
     u"  verdien til Kunde); innstillingsfilen skiller ikke mellom store og sm\u00e5.\n"
-    u"  Malen og XML-filen leses som UTF-8 med merke, UTF-16 LE eller BE med merke;\n"
-    u"  uten merke som UTF-8 n\u00e5r innholdet er gyldig UTF-8, ellers i systemets\n"
-    u"  ANSI-tegnsett.\n"
+    u"  Malen og XML-filen leses som UTF-8 med merke, UTF-16 LE eller BE med merke.\n"
+    u"  En fil uten merke leses som UTF-8 n\u00e5r innholdet er gyldig UTF-8 og har\n"
+    u"  minst \u00e9n byte fra 0x80 og opp; ellers (ogs\u00e5 en fil med bare ASCII)\n"
+#ifdef _WIN32
+    u"  i systemets ANSI-tegnsett.\n"
+#else
+    u"  som Windows-1252.\n"
+#endif
     u"\n"
     u"Valg\n"
     u"  --mal FIL       malen\n"
@@ -57,20 +61,15 @@ constexpr char16_t kHelp[] =
     u"                  vent s\u00e5 lenge p\u00e5 at skriveren har skrevet ut jobben\n"
     u"                  (standard: SkriverVent under [Program], ellers 30); ellers\n"
     u"                  avbrytes jobben og det er en feil\n"
-    u"  --no-printer-status\n"
-    u"                  ikke sp\u00f8r en ZPL-skriver p\u00e5 tcp:// om status (~HS) f\u00f8r og\n"
-    u"                  etter jobben (som SkriverStatus=0 under [Program]); uten svar\n"
-    u"                  sies det at filen er sendt, med svar at den er skrevet ut\n"
     u"  --list-printers vis skriverk\u00f8ene med tilstanden deres\n"
-    u"  --printer-status SKRIVER\n"
-    u"                  vis tilstanden til \u00e9n skriver, slik den selv oppgir den (en\n"
-    u"                  k\u00f8 eller tcp://); avslutter med 1 n\u00e5r den ikke kan skrive ut\n"
     u"  --ini FIL       innstillingsfilen (standard: den Tandrel.ini som vinduet bruker)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
     u"                  (og med --print-to om skriveren kan n\u00e5s)\n"
     u"  --json          rapporten fra --check som JSON\n"
     u"  --strict        en plassholder uten verdi eller en \u00ab[\u00bb uten \u00ab]\u00bb er en "
-    u"feil:\n"
+    u"feil,\n"
+    u"                  og det samme er en XML-fil som er tom, ikke er gyldig XML\n"
+    u"                  (linje og kolonne) eller ikke har noen <variable name=\"...\">:\n"
     u"                  ingenting skrives (som Streng=1 under [Program])\n"
     u"  --encoding template\n"
     u"                  skriv printerfilen i malens eget tegnsett (ANSI, UTF-16 eller\n"
@@ -78,18 +77,21 @@ constexpr char16_t kHelp[] =
     u"                  plassholderne st\u00e5r uendret (som Tegnsett=Mal under [Program]);\n"
     u"                  --encoding utf-8 skriver UTF-8 uten merke (standard)\n"
     u"  --decode-xml    les verdiene som XML: &amp; og andre entiteter og tegnreferanser\n"
-    u"                  tolkes, CDATA gir innholdet, og kommentarer hoppes over\n"
-    u"                  (som TolkXml=1 under [Program])\n"
-    u"  --quiet         ingen melding ved suksess og ingen advarsler\n"
+    u"                  tolkes, CDATA gir innholdet, og kommentarer hoppes over; enhver\n"
+    u"                  gyldig skrivem\u00e5te av <variable name=\"...\"> leses, og en fil som\n"
+    u"                  ikke er gyldig XML, er en feil (som TolkXml=1 under [Program])\n"
+    u"  --quiet, -q     ingen melding ved suksess og ingen advarsler\n"
     u"  --watch MAPPE   overv\u00e5k mappen til Ctrl+C: hver XML-fil som kommer dit, blir\n"
     u"                  en printerfil (--printer med {navn}) og/eller en jobb til\n"
     u"                  --print-to, og flyttes s\u00e5 til --done (standard:\n"
     u"                  MAPPE/ferdig), eller til --failed (standard: MAPPE/feilet)\n"
     u"                  med grunnen i en fil ved siden av (.feil.txt)\n"
+    u"  --done MAPPE    mappen for ferdige XML-filer med --watch\n"
+    u"  --failed MAPPE  mappen for XML-filer som feilet, med --watch\n"
     u"  --settle MS     hvor lenge en fil som fantes ved start, m\u00e5 st\u00e5 ur\u00f8rt "
     u"f\u00f8r\n"
     u"                  den tas (standard 2000)\n"
-    u"  --help          vis denne teksten\n"
+    u"  --help, -h      vis denne teksten\n"
     u"  --version       vis versjonen\n"
     u"\n"
     u"Avslutningskoder\n"
@@ -103,7 +105,14 @@ constexpr char16_t kHelp[] =
     u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to Zebra\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to tcp://10.0.0.5\n"
-    u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n";
+#ifdef _WIN32
+    u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n"
+    u"  tandrel-cli --watch C:\\Ordrer --mal etikett.zpl --printer \"C:\\Utskrift\\{navn}.prn\"\n"
+#else
+    u"  tandrel-cli --xml 'ordrer/*.xml' --printer 'ut/{navn}.prn' --mal etikett.zpl\n"
+    u"  tandrel-cli --watch ~/ordrer --mal etikett.zpl --printer 'ut/{navn}.prn'\n"
+#endif
+    ;
 
 constexpr char16_t kVersion[] = u"tandrel-cli " TANDREL_VERSION "\n";
 
@@ -134,6 +143,20 @@ std::variant<CommandArguments, CommandLineResult> CheckWatchUsage(CommandArgumen
     return UsageError(u"--settle m\u00e5 v\u00e6re et antall millisekunder");
   }
   return parsed;
+}
+
+// What an option lacks when its value is missing: a folder, a printer, a number or a file.
+std::u16string MissingValueText(const std::u16string& name) {
+  if (name == u"--watch" || name == u"--done" || name == u"--failed") {
+    return u" mangler en mappe";
+  }
+  if (name == u"--print-to" || name == u"--printer-status") {
+    return u" mangler en skriver";
+  }
+  if (name == u"--settle" || name == u"--print-timeout" || name == u"--encoding") {
+    return u" mangler en verdi";
+  }
+  return u" mangler en fil";
 }
 
 bool IsOption(const std::u16string& text) {
@@ -178,8 +201,6 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       flag = &parsed.decodeXml;
     } else if (name == u"--list-printers") {
       flag = &parsed.listPrinters;
-    } else if (name == u"--no-printer-status") {
-      flag = &parsed.noPrinterStatus;
     }
     if (flag != nullptr) {
       if (value) {
@@ -201,8 +222,6 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       single = &parsed.printTo;
     } else if (name == u"--print-timeout") {
       single = &parsed.printTimeout;
-    } else if (name == u"--printer-status") {
-      single = &parsed.printerStatus;
     } else if (auto* watchOption = WatchOption(parsed, name)) {
       single = watchOption;
     } else if (name != u"--xml") {
@@ -210,9 +229,7 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
     }
     if (!value) {
       if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
-        return UsageError(name + (name == u"--settle"           ? u" mangler en verdi"
-                                  : name == u"--printer-status" ? u" mangler en skriver"
-                                                                : u" mangler en fil"));
+        return UsageError(name + MissingValueText(name));
       }
       value = arguments[++i];
     }
@@ -230,10 +247,7 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
   if (parsed.printTo && parsed.printTo->empty()) {
     return UsageError(u"--print-to mangler en skriver");
   }
-  if (parsed.printerStatus && parsed.printerStatus->empty()) {
-    return UsageError(u"--printer-status mangler en skriver");
-  }
-  if (parsed.listPrinters || parsed.printerStatus) {
+  if (parsed.listPrinters) {
     return parsed;
   }
   if (parsed.watch || parsed.done || parsed.failed || parsed.settle) {

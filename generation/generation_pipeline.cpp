@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "generation/data_checks.h"
 #include "generation/placeholder_lookup.h"
+#include "generation/xml_document.h"
+#include "generation/xml_warnings.h"
 #include "platform/exceptions.h"
 #include "platform/text_encoding.h"
 #include "platform/unicode.h"
@@ -67,8 +70,28 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     return outcome;
   }
   outcome.dataEncoding = data.encoding;
-  const PlaceholderValues values(data.text, settings_, options_.todaysDate, options_.decodeXml);
-  const bool inTemplateEncoding = options_.encoding == OutputEncoding::kTemplate;
+  // Read as XML, the data is read by the parser, which a strict run also asks whether it
+  // is well formed.
+  XmlDocument document;
+  if (options_.decodeXml || (options_.strict && openSink != nullptr)) {
+    document = ReadXmlDocument(data.text);
+  }
+  if (options_.decodeXml && document.fault) {
+    outcome.failure = Try(RunInput::kData, [&] { RefuseMalformedXml(*document.fault); });
+    return outcome;
+  }
+  const PlaceholderValues values(options_.decodeXml ? document.canonical : data.text, settings_,
+                                 options_.todaysDate, options_.decodeXml);
+  if (options_.strict && openSink != nullptr) {
+    if ((outcome.failure = Try(RunInput::kData, [&] {
+           RefuseUnsoundData(data.text, document.fault, values.HasXmlVariables());
+         }))) {
+      return outcome;
+    }
+  }
+  // A template of plain ASCII whose printer language declares UTF-8 is UTF-8.
+  const bool inTemplateEncoding =
+      options_.encoding == OutputEncoding::kTemplate && !DeclaresUtf8(traits_);
   // What goes wrong while filling concerns the template's placeholders.
   outcome.failure = Try(RunInput::kTemplate, [&] {
     outcome.filled = FillTemplate(template_, values);
@@ -76,7 +99,9 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
                                template_.encoding == TextEncoding::kUtf8WithMark ||
                                template_.encoding == TextEncoding::kUtf8WithoutMark;
     outcome.printerNotes = PrinterLanguageWarnings(
-        traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8);
+        traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8,
+        options_.encoding == OutputEncoding::kTemplate);
+    outcome.dataNotes = XmlWarnings(data.text, outcome.filled, options_.decodeXml);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);
       if (inTemplateEncoding) {
@@ -91,6 +116,8 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   outcome.warnings = TemplateWarnings(outcome.filled);
   outcome.warnings.insert(outcome.warnings.end(), outcome.printerNotes.begin(),
                           outcome.printerNotes.end());
+  outcome.warnings.insert(outcome.warnings.end(), outcome.dataNotes.begin(),
+                          outcome.dataNotes.end());
   // The printer file is written as it is made, piece by piece, into the sink.
   outcome.failure = Try(RunInput::kPrinter, [&] {
     const std::unique_ptr<PrinterSink> sink = (*openSink)();

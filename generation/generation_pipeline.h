@@ -1,8 +1,9 @@
 // The one way a printer file is made: the window's run, a command-line run, each data file
 // of a batch, pipes and the check report all go through GenerationPipeline.
 //
-//   settings options -> template read once -> for each data file: data read -> values ->
-//   placeholders filled -> refusal under strict -> bytes to the sink -> sink committed
+//   settings options -> template read once -> for each data file: data read -> under strict,
+//   the data's shape checked -> values -> placeholders filled -> refusal under strict ->
+//   bytes to the sink -> sink committed
 #pragma once
 
 #include <exception>
@@ -66,6 +67,9 @@ struct RunOutcome {
   // What the printer will make of the file: a ZPL code page that is not UTF-8, binary data
   // that UTF-8 changes. Made also when the run only reports.
   std::vector<std::u16string> printerNotes;
+  // What the data holds that the run does not read as its writer may have meant: XML markup
+  // in values taken as written, tags that nearly match the form that is read.
+  std::vector<std::u16string> dataNotes;
   std::optional<RunFailure> failure;
 };
 

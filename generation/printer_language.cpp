@@ -1,5 +1,8 @@
 #include "generation/printer_language.h"
 
+#include <algorithm>
+
+#include "generation/placeholder_report.h"
 #include "platform/ansi_code_page.h"
 #include "platform/unicode.h"
 
@@ -17,6 +20,7 @@ bool IsControl(char16_t c) {
 
 constexpr std::u16string_view kFix =
     u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)";
+constexpr std::u16string_view kZplFix = u"skriv ^CI28 i malen";
 
 // Reads the traits from the template's code units, or from its bytes: a character of a
 // single-byte code page is its byte's, and one of UTF-8 counts at its first byte.
@@ -39,7 +43,10 @@ TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encodi
     }
     if (c >= 0x80 && (sizeof(Unit) > 1 || encoding == TextEncoding::kAnsi ||
                       (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)) {
-      ++traits.nonAscii;
+      if (traits.nonAscii++ == 0) {
+        traits.nonAsciiLine = line;
+        traits.nonAsciiAt = i;
+      }
     }
     const bool control = IsControl(c);
     const bool binary = c == 0 || (control && lastWasControl) ||
@@ -72,29 +79,60 @@ TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encodi
 
 }  // namespace
 
+// The line around a place of the text, without its line break.
+template <typename Unit>
+std::basic_string_view<Unit> LineAround(std::basic_string_view<Unit> text, std::size_t at) {
+  const Unit breaks[] = {Unit('\r'), Unit('\n'), Unit(0)};
+  const std::size_t before = text.substr(0, at).find_last_of(breaks);
+  const std::size_t start = before == std::basic_string_view<Unit>::npos ? 0 : before + 1;
+  const std::size_t end = std::min(text.find_first_of(breaks, at), text.size());
+  return text.substr(start, end - start);
+}
+
 TemplateTraits ReadTemplateTraits(const TemplateText& templateText) {
   if (templateText.inUnits) {
-    return ReadTraits(std::u16string_view(templateText.units), templateText.encoding,
-                      [](char16_t unit) { return unit; });
+    const std::u16string_view units(templateText.units);
+    TemplateTraits traits =
+        ReadTraits(units, templateText.encoding, [](char16_t unit) { return unit; });
+    if (traits.nonAscii > 0) {
+      traits.nonAsciiLineText = LineAround(units, traits.nonAsciiAt);
+    }
+    return traits;
   }
+  const std::string_view bytes(templateText.bytes);
+  TemplateTraits traits;
   if (templateText.encoding == TextEncoding::kAnsi) {
     const auto& characters = AnsiCharacters();
-    return ReadTraits(
-        std::string_view(templateText.bytes), templateText.encoding,
-        [&characters](char byte) { return characters[static_cast<unsigned char>(byte)]; });
+    traits = ReadTraits(bytes, templateText.encoding, [&characters](char byte) {
+      return characters[static_cast<unsigned char>(byte)];
+    });
+  } else {
+    // In UTF-8 every byte from 0x80 up belongs to a character from U+0080 up.
+    traits = ReadTraits(bytes, templateText.encoding, [](char byte) {
+      return static_cast<char16_t>(static_cast<unsigned char>(byte));
+    });
   }
-  // In UTF-8 every byte from 0x80 up belongs to a character from U+0080 up.
-  return ReadTraits(std::string_view(templateText.bytes), templateText.encoding, [](char byte) {
-    return static_cast<char16_t>(static_cast<unsigned char>(byte));
-  });
+  if (traits.nonAscii > 0) {
+    traits.nonAsciiLineText = templateText.Decoded(LineAround(bytes, traits.nonAsciiAt));
+  }
+  return traits;
+}
+
+bool DeclaresUtf8(const TemplateTraits& traits) {
+  return traits.encoding == TextEncoding::kAnsi && traits.nonAscii == 0 && traits.zpl &&
+         traits.selectsUtf8 && !traits.singleByteCodePage;
 }
 
 std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits,
-                                                    bool filledNonAscii, bool writtenAsUtf8) {
+                                                    bool filledNonAscii, bool writtenAsUtf8,
+                                                    bool inTemplateEncoding) {
   std::vector<std::u16string> warnings;
   if (!writtenAsUtf8) {
     return warnings;
   }
+  // "Tegnsett=Mal" keeps the bytes of an ANSI template only; it is advised only there and
+  // only while it is off.
+  const bool templateEncodingHelps = traits.encoding == TextEncoding::kAnsi && !inTemplateEncoding;
   if (traits.zpl && !traits.selectsUtf8 && (traits.singleByteCodePage || !traits.hasCodePage) &&
       filledNonAscii) {
     std::u16string warning = u"Malen er ZPL og ";
@@ -108,8 +146,17 @@ std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits
     warning +=
         u", men printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da "
         u"skriver ut feil; ";
-    warning += kFix;
+    warning += templateEncodingHelps ? kFix : kZplFix;
     warnings.push_back(std::move(warning));
+  }
+  if (traits.encoding == TextEncoding::kAnsi && traits.binaryLine == 0 && traits.nonAscii > 0 &&
+      !traits.zpl) {
+    warnings.push_back(u"Malen er lest som ANSI og har " + DecimalText(traits.nonAscii) +
+                       u" tegn fra 0x80 og opp (fra linje " + DecimalText(traits.nonAsciiLine) +
+                       u": \u00ab" + ShortenToOneLine(traits.nonAsciiLineText, 40) +
+                       u"\u00bb), som blir endret n\u00e5r printerfilen skrives som UTF-8; "
+                       u"sett Tegnsett=Mal under [Program] (--encoding template) for \u00e5 "
+                       u"skrive malens byte uendret");
   }
   if (traits.encoding == TextEncoding::kAnsi && traits.binaryLine > 0 && traits.nonAscii > 0) {
     warnings.push_back(

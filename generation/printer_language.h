@@ -1,5 +1,6 @@
 // What the printer will make of a printer file: a ZPL template whose code page is a
-// single-byte one while the file holds UTF-8, and binary data that UTF-8 would change.
+// single-byte one while the file holds UTF-8, and an ANSI template's own bytes from 0x80 up
+// (text or binary data) that UTF-8 would change.
 #pragma once
 
 #include <cstddef>
@@ -32,14 +33,25 @@ struct TemplateTraits {
   // Characters from U+0080 up: in an ANSI template, each a byte that UTF-8 writes as two or
   // three.
   std::size_t nonAscii = 0;
+  // The line of the first of them (0 when none), its place in the template's bytes or
+  // units, and that line's text.
+  std::size_t nonAsciiLine = 0;
+  std::size_t nonAsciiAt = 0;
+  std::u16string nonAsciiLineText;
   TextEncoding encoding = TextEncoding::kAnsi;
 };
 
 TemplateTraits ReadTemplateTraits(const TemplateText& templateText);
 
+// Whether an ANSI template of plain ASCII declares UTF-8 in its printer language (ZPL's
+// ^CI28, and no single-byte ^CI): written in the template's encoding, it is UTF-8.
+bool DeclaresUtf8(const TemplateTraits& traits);
+
 // The warnings for one printer file: filledNonAscii whether the filled text holds a
-// character from U+0080 up, writtenAsUtf8 whether the printer file holds it as UTF-8.
+// character from U+0080 up, writtenAsUtf8 whether the printer file holds it as UTF-8,
+// inTemplateEncoding whether "Tegnsett=Mal" is on (its advice is then not given).
 std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits,
-                                                    bool filledNonAscii, bool writtenAsUtf8);
+                                                    bool filledNonAscii, bool writtenAsUtf8,
+                                                    bool inTemplateEncoding);
 
 }  // namespace tandrel

@@ -8,8 +8,14 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
@@ -72,6 +78,32 @@ bool IsNeutralLocale(const std::string& name) {
   return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
 }
 
+// A short date in glibc's data that names the month ("16. des. 2026" under nb_NO) is one
+// that no Windows short date is; CLDR's short date of the same locale, which the Windows
+// regional settings follow, is then taken ("16.12.2026"). Empty when ICU has none.
+bool NamesTheMonth(const char* format) {
+  return std::strstr(format, "%b") != nullptr || std::strstr(format, "%B") != nullptr ||
+         std::strstr(format, "%h") != nullptr;
+}
+
+std::u16string CldrShortDate(const std::string& localeName, const CalendarDate& date) {
+  const std::string language = localeName.substr(0, localeName.find_first_of(".@"));
+  const std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale(language.c_str())));
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::GregorianCalendar calendar(date.year, date.month - 1, date.day, status);
+  if (format == nullptr || U_FAILURE(status)) {
+    return {};
+  }
+  const UDate when = calendar.getTime(status);
+  if (U_FAILURE(status)) {
+    return {};
+  }
+  icu::UnicodeString text;
+  format->format(when, text);
+  return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+}
+
 }  // namespace
 
 CalendarDate Date() {
@@ -93,6 +125,11 @@ std::u16string DateToStr(const CalendarDate& date) {
   const char* format = nl_langinfo_l(D_FMT, locale.get());
   if (format == nullptr || *format == '\0') {
     return FallbackShortDate(date);
+  }
+  if (NamesTheMonth(format)) {
+    if (std::u16string cldr = CldrShortDate(name, date); !cldr.empty()) {
+      return cldr;
+    }
   }
   std::tm tm{};
   tm.tm_year = date.year - 1900;

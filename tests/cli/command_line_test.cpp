@@ -225,12 +225,16 @@ TEST_F(CommandLineTest, HelpAndVersionExitWithZero) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.starts_with(u"Bruk: tandrel-cli"));
   // What a new user needs: the sources in their order, letter case, encodings, removal,
-  // exit codes and the batch example.
-  for (const char16_t* part :
-       {u"1. XML-filen", u"2. dagens dato", u"3. seksjonen [Variabler]",
-        u"innstillingsfilen skiller ikke mellom store og sm\u00e5", u"UTF-16 LE", u"ANSI",
-        u"fjernes", u"Avslutningskoder",
-        u"--xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl"}) {
+  // exit codes and the batch example, as this build's shell quotes it.
+#ifdef _WIN32
+  const char16_t* const batch =
+      u"--xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl";
+#else
+  const char16_t* const batch = u"--xml 'ordrer/*.xml' --printer 'ut/{navn}.prn' --mal etikett.zpl";
+#endif
+  for (const char16_t* part : {u"1. XML-filen", u"2. dagens dato", u"3. seksjonen [Variabler]",
+                               u"innstillingsfilen skiller ikke mellom store og sm\u00e5",
+                               u"UTF-16 LE", u"ANSI", u"fjernes", u"Avslutningskoder", batch}) {
     EXPECT_NE(help.out.find(part), std::u16string::npos) << testing::PrintToString(part);
   }
   const auto version = Run({u"--version"});

@@ -272,9 +272,10 @@ TEST_F(TemplateEncodingTest, OnlyZplWithoutUtf8AndWithTextBeyondAsciiIsWarned) {
        u"feil; skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding "
        u"template)\n"},
       {"^CI0 on line 3", "^XA\r\n^FO0,0\r\n^CI0,21,36\r\n^FD[Ordrenr] \xC3\x98^FS^XZ",
+       // A UTF-8 template stays UTF-8 under Tegnsett=Mal: that is no advice for it.
        u"Advarsel: Malen er ZPL og velger et enkeltbyte-tegnsett med ^CI0 p\u00e5 linje 3, men "
        u"printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da skriver ut feil; "
-       u"skriv ^CI28 i malen, eller sett Tegnsett=Mal under [Program] (--encoding template)\n"},
+       u"skriv ^CI28 i malen\n"},
   };
   for (const auto& c : cases) {
     WriteBytes(dir_.File(u"mal.zpl"), c.mal);
@@ -296,12 +297,23 @@ TEST_F(TemplateEncodingTest, BinaryDataInATemplateWrittenAsUtf8IsWarnedOf) {
 
   result = Run(job, {u"--encoding", u"template"});
   EXPECT_EQ(result.err, u"");
-  // 8-bit text alone, or control bytes alone, is no binary data.
-  for (const std::string& mal :
-       {std::string("^FDR\xF8r [Kunde]^FS"), std::string("\x02L\r\nH07\r\n[Ordrenr]\x1B")}) {
-    WriteBytes(dir_.File(u"mal.txt"), mal);
+  // 8-bit text alone, or control bytes alone, is no binary data; the 8-bit text is still
+  // changed by UTF-8, and said so.
+  const struct {
+    std::string mal;
+    std::u16string err;
+  } cases[] = {
+      {"^FDR\xF8r [Kunde]^FS",
+       u"Advarsel: Malen er lest som ANSI og har 1 tegn fra 0x80 og opp (fra linje 1: "
+       u"\u00ab^FDR\u00f8r [Kunde]^FS\u00bb), som blir endret n\u00e5r printerfilen skrives som "
+       u"UTF-8; sett Tegnsett=Mal under [Program] (--encoding template) for \u00e5 skrive malens "
+       u"byte uendret\n"},
+      {"\x02L\r\nH07\r\n[Ordrenr]\x1B", u""},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.File(u"mal.txt"), c.mal);
     result = Run(dir_.File(u"mal.txt"));
-    EXPECT_EQ(result.err, u"");
+    EXPECT_EQ(result.err, c.err);
   }
 }
 

@@ -62,6 +62,31 @@ TEST(DateToStr, FollowsTheUsersLocaleAtEveryCall) {
   EXPECT_EQ(DateToStr(kDate), u"1/20/22");
 }
 
+// glibc writes the Norwegian short date with the month's name ("20. jan. 2022"); the Windows
+// build, and CLDR, write the numbers.
+TEST(DateToStr, WritesTheNorwegianShortDateAsWindowsDoes) {
+  const struct {
+    const char* locale;
+    std::u16string january;
+    std::u16string december;
+  } cases[] = {
+      {"nb_NO.UTF-8", u"20.01.2022", u"16.12.2026"},
+      {"nb_NO.utf8", u"20.01.2022", u"16.12.2026"},
+      {"de_DE.UTF-8", u"20.01.2022", u"16.12.2026"},
+  };
+  for (const auto& c : cases) {
+    const locale_t probe = newlocale(LC_TIME_MASK, c.locale, static_cast<locale_t>(0));
+    if (probe == static_cast<locale_t>(0)) {
+      ADD_FAILURE() << c.locale << " is not installed (scripts/setup.sh makes it)";
+      continue;
+    }
+    freelocale(probe);
+    LocaleEnvironment env(c.locale);
+    EXPECT_EQ(DateToStr(kDate), c.january) << c.locale;
+    EXPECT_EQ(DateToStr({2026, 12, 16}), c.december) << c.locale;
+  }
+}
+
 TEST(DateToStr, UsesTheFallbackForALocaleThatIsNotInstalled) {
   LocaleEnvironment env("xx_NOWHERE.UTF-8");
   EXPECT_EQ(DateToStr(kDate), u"1/20/22");

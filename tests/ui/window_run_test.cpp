@@ -90,6 +90,53 @@ TEST_F(GenerationRunTest, StoresThePathsWritesTheFileAndShowsTheMessageAfterTheP
   EXPECT_EQ(Stored(u"Printer"), paths_.Printer);
 }
 
+// Only on request does the message list what a run warned of; the window is otherwise the same.
+TEST_F(GenerationRunTest, VisAdvarslerListsTheRunsWarningsInTheMessage) {
+  const std::u16string removed =
+      u"Printerfil generert!\n\nAdvarsler:\n\u2022 [Sted] p\u00e5 linje 1 har ingen verdi og er "
+      u"fjernet";
+  const struct {
+    const char* settings;
+    const char* data;
+    std::optional<std::u16string> message;  // none: the run fails
+  } cases[] = {
+      {"", "", u"Printerfil generert!"},
+      {"[Program]\r\nVisAdvarsler=0\r\n", "", u"Printerfil generert!"},
+      {"[Program]\r\nVisAdvarsler=1\r\n", "", removed},
+      {"[Program]\r\nVisAdvarsler=1\r\n", "<variable name=\"Sted\">Molde</variable>",
+       u"Printerfil generert!"},
+      {"[Program]\r\nVisAdvarsler=1\r\n", "<variable name=\"Sted\">Ost &amp; kjeks</variable>",
+       u"Printerfil generert!\n\nAdvarsler:\n\u2022 Verdien av [Sted] har XML-koder (entiteter som "
+       u"&amp;, tegnreferanser eller CDATA) som skrives som de st\u00e5r: \u00abOst &amp; "
+       u"kjeks\u00bb; sett TolkXml=1 under [Program] (--decode-xml) for \u00e5 tolke dem"},
+      {"[Program]\r\nVisAdvarsler=ja\r\n", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.File(u"Tandrel.ini"), c.settings);
+    WriteBytes(paths_.Xml, std::string("<variable name=\"Kunde\">Firma AS</variable>") + c.data);
+    RecordingFeedback feedback(dir_.File(u"Tandrel.ini"), paths_.Printer);
+    const auto failure = Run(feedback);
+    if (!c.message) {
+      EXPECT_EQ(failure,
+                u"VisAdvarsler \u00abja\u00bb i [Program] er ugyldig (bruk 1 for \u00e5 "
+                u"vise advarslene etter en kj\u00f8ring eller 0)");
+      continue;
+    }
+    EXPECT_EQ(failure, std::nullopt) << c.settings << c.data;
+    EXPECT_EQ(feedback.message, *c.message) << c.settings << c.data;
+  }
+}
+
+TEST(SuccessMessageWithWarnings, ListsAFewAndCountsTheRest) {
+  std::vector<std::u16string> warnings;
+  for (int i = 1; i <= 14; ++i) {
+    warnings.push_back(u"advarsel " + DecimalText(static_cast<std::size_t>(i)));
+  }
+  const std::u16string text = SuccessMessageWithWarnings(u"Printerfil generert!", warnings);
+  EXPECT_TRUE(text.starts_with(u"Printerfil generert!\n\nAdvarsler:\n\u2022 advarsel 1\n"));
+  EXPECT_TRUE(text.ends_with(u"\n\u2022 advarsel 12\n\u2026 og 2 til")) << Utf16ToUtf8(text);
+}
+
 // As an editor or an XML tool saves them: UTF-8 without a byte-order mark.
 TEST_F(GenerationRunTest, ReadsTemplateAndDataSavedAsUtf8WithoutMark) {
   WriteBytes(paths_.Mal, "^FDR\xC3\xB8r til [Kunde]^FS");

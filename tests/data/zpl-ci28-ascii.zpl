@@ -1,0 +1,3 @@
+^XA^CI28
+^FO50,50^A0N,30,30^FD[Kunde]^FS
+^XZ
