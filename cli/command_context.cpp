@@ -106,11 +106,16 @@ std::optional<CommandLineResult> CommandContext::Prepare() {
 }
 
 Destination CommandContext::CurrentDestination() const {
-  DestinationArguments given{arguments.printer, arguments.printTo, std::nullopt};
+  return DestinationWith(pipeline.Options().printing);
+}
+
+Destination CommandContext::DestinationWith(const PrinterOptions& printing) const {
+  DestinationArguments given{arguments.printer, arguments.printTo, std::nullopt,
+                             arguments.noPrinterStatus};
   if (arguments.printTimeout) {
     given.timeout = ParsePrintTimeout(*arguments.printTimeout);
   }
-  return CommandLineDestination(given, pipeline.Options().printing);
+  return CommandLineDestination(given, printing);
 }
 
 Failure CommandContext::RunFailureOf(const RunFailure& failure, const std::u16string& dataPath,

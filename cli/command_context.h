@@ -59,6 +59,8 @@ class CommandContext {
   std::optional<CommandLineResult> Prepare();
   // Where the printer files go: the arguments, and the settings as they are now.
   Destination CurrentDestination() const;
+  // The same with the printer settings given.
+  Destination DestinationWith(const PrinterOptions& settings) const;
   // The failure of a data file's run as the command line prints it, with the line that
   // names the input it concerns; a printer that did not print is named as the target it is.
   Failure RunFailureOf(const RunFailure& failure, const std::u16string& dataPath,
@@ -75,5 +77,6 @@ CommandLineResult GenerateCommand(CommandContext& context);
 CommandLineResult CheckCommand(CommandContext& context);
 CommandLineResult WatchCommand(CommandContext& context);
 CommandLineResult ListPrintersCommand();
+CommandLineResult PrinterStatusCommand(CommandContext& context);
 
 }  // namespace tandrel

@@ -21,6 +21,9 @@ CommandLineResult RunCommand(CommandArguments arguments, const std::u16string& d
   if (context.arguments.listPrinters) {
     return ListPrintersCommand();
   }
+  if (context.arguments.printerStatus) {
+    return PrinterStatusCommand(context);
+  }
   if (context.arguments.watch) {
     return WatchCommand(context);
   }

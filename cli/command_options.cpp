@@ -16,6 +16,7 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
     u"      tandrel-cli --list-printers\n"
+    u"      tandrel-cli --printer-status SKRIVER\n"
     u"      tandrel-cli --watch MAPPE --mal FIL (--printer FIL | --print-to SKRIVER)\n"
     u"                  [--done MAPPE] [--failed MAPPE] [valg]\n"
     u"\n"
@@ -61,7 +62,14 @@ constexpr char16_t kHelp[] =
     u"                  vent s\u00e5 lenge p\u00e5 at skriveren har skrevet ut jobben\n"
     u"                  (standard: SkriverVent under [Program], ellers 30); ellers\n"
     u"                  avbrytes jobben og det er en feil\n"
+    u"  --no-printer-status\n"
+    u"                  ikke sp\u00f8r en ZPL-skriver p\u00e5 tcp:// om status (~HS) f\u00f8r og\n"
+    u"                  etter jobben (som SkriverStatus=0 under [Program]); uten svar\n"
+    u"                  sies det at filen er sendt, med svar at den er skrevet ut\n"
     u"  --list-printers vis skriverk\u00f8ene med tilstanden deres\n"
+    u"  --printer-status SKRIVER\n"
+    u"                  vis tilstanden til \u00e9n skriver, slik den selv oppgir den (en\n"
+    u"                  k\u00f8 eller tcp://); avslutter med 1 n\u00e5r den ikke kan skrive ut\n"
     u"  --ini FIL       innstillingsfilen (standard: den Tandrel.ini som vinduet bruker)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
     u"                  (og med --print-to om skriveren kan n\u00e5s)\n"
@@ -155,7 +163,7 @@ std::u16string MissingValueText(const std::u16string& name) {
   if (name == u"--watch" || name == u"--done" || name == u"--failed") {
     return u" mangler en mappe";
   }
-  if (name == u"--print-to") {
+  if (name == u"--print-to" || name == u"--printer-status") {
     return u" mangler en skriver";
   }
   if (name == u"--settle" || name == u"--print-timeout" || name == u"--encoding") {
@@ -208,6 +216,8 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       flag = &parsed.decodeXml;
     } else if (name == u"--list-printers") {
       flag = &parsed.listPrinters;
+    } else if (name == u"--no-printer-status") {
+      flag = &parsed.noPrinterStatus;
     }
     if (flag != nullptr) {
       if (value) {
@@ -229,6 +239,8 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       single = &parsed.printTo;
     } else if (name == u"--print-timeout") {
       single = &parsed.printTimeout;
+    } else if (name == u"--printer-status") {
+      single = &parsed.printerStatus;
     } else if (auto* watchOption = WatchOption(parsed, name)) {
       single = watchOption;
     } else if (name != u"--xml") {
@@ -254,7 +266,10 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
   if (parsed.printTo && parsed.printTo->empty()) {
     return UsageError(u"--print-to mangler en skriver");
   }
-  if (parsed.listPrinters) {
+  if (parsed.printerStatus && parsed.printerStatus->empty()) {
+    return UsageError(u"--printer-status mangler en skriver");
+  }
+  if (parsed.listPrinters || parsed.printerStatus) {
     return parsed;
   }
   if (parsed.watch || parsed.done || parsed.failed || parsed.settle || parsed.lenient) {

@@ -19,6 +19,8 @@ struct CommandArguments {
   std::optional<std::u16string> printTo;
   std::optional<std::u16string> printTimeout;
   bool listPrinters = false;
+  std::optional<std::u16string> printerStatus;  // a printer whose own state is asked
+  bool noPrinterStatus = false;
   std::optional<std::u16string> watch;  // a hot folder, with where its files end
   std::optional<std::u16string> done;
   std::optional<std::u16string> failed;

@@ -61,6 +61,7 @@ std::optional<Failure> Collision(const std::vector<DataFile>& files) {
 struct Told {
   std::vector<std::u16string> warnings;
   std::optional<Failure> failure;
+  JobOutcome outcome = JobOutcome::kSent;
 };
 
 class Generation {
@@ -133,7 +134,7 @@ class Generation {
       output.Err(prefix + failure.message + u"\n" +
                  (failure.file.empty() ? u"" : prefix + failure.file + u"\n"));
     } else if (!quiet && file.printer != kStandardStream) {
-      output.Out(prefix + destination_.SuccessMessage() +
+      output.Out(prefix + destination_.SuccessMessage(told.outcome) +
                  (prefix.empty() || file.printer.empty() ? u"" : u" (" + file.printer + u")") +
                  u"\n");
     }
@@ -145,11 +146,12 @@ class Generation {
     if (!file.found) {
       return {{}, NothingMatches(file)};
     }
+    JobOutcome printed = JobOutcome::kSent;
     const SinkOpener openSink = [&] {
-      return OpenSink(destination_, file.path, {batch, &writeStandardOutput_});
+      return OpenSink(destination_, file.path, {batch, &writeStandardOutput_, &printed});
     };
     RunOutcome outcome = context_.pipeline.Run(file.path, &openSink);
-    Told told{std::move(outcome.warnings), std::nullopt};
+    Told told{std::move(outcome.warnings), std::nullopt, printed};
     if (outcome.failure) {
       told.failure = context_.RunFailureOf(*outcome.failure, file.path, file.printer);
     }

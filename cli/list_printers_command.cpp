@@ -1,4 +1,5 @@
-// --list-printers: the queues of the system's spooler with their state.
+// --list-printers: the queues of the system's spooler with their state; --printer-status:
+// one printer's state as the printer itself tells it.
 #include "cli/command_context.h"
 #include "delivery/printer_queue.h"
 #include "platform/exceptions.h"
@@ -15,6 +16,18 @@ CommandLineResult ListPrintersCommand() {
     return {1, u"", ErrorDisplayText(error) + u"\n", {}};
   }
   return {0, text.empty() ? u"Ingen skriverk\u00f8er funnet.\n" : text, u"", {}};
+}
+
+CommandLineResult PrinterStatusCommand(CommandContext& context) {
+  const std::u16string& printer = *context.arguments.printerStatus;
+  // The settings' "SkriverVent" counts when --print-timeout is not given.
+  const Destination destination = context.DestinationWith(ReadPrinterOptions(context.settings));
+  try {
+    const PrinterQueueState state = AskPrinterStatus(printer, destination.timeout);
+    return {state.ready ? 0 : 1, printer + u": " + state.state + u"\n", u"", {}};
+  } catch (const std::exception& error) {
+    return {1, u"", ErrorDisplayText(error) + u"\nskriver: " + printer + u"\n", {}};
+  }
 }
 
 }  // namespace tandrel

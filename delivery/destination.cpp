@@ -1,6 +1,7 @@
 #include "delivery/destination.h"
 
 #include <utility>
+#include <vector>
 
 #include "delivery/file_printer_sink.h"
 #include "delivery/printer_queue_sink.h"
@@ -44,18 +45,24 @@ bool Destination::NamesEachFile() const {
   return !printerFileAsGiven && printerFile.find(kNameField) != std::u16string::npos;
 }
 
-std::u16string Destination::SuccessMessage() const {
-  return printer.empty() ? kSuccessMessage : SentMessage(printer);
+std::u16string Destination::SuccessMessage(JobOutcome outcome) const {
+  if (printer.empty()) {
+    return kSuccessMessage;
+  }
+  return outcome == JobOutcome::kPrinted ? PrintedMessage(printer) : SentMessage(printer);
 }
 
 Destination WindowDestination(const std::u16string& printerFile, const PrinterOptions& settings) {
-  return {printerFile, true, settings.printer, settings.timeout};
+  return {printerFile, true, settings.printer, settings.timeout,
+          settings.askStatus ? StatusPolicy::kAsk : StatusPolicy::kDontAsk};
 }
 
 Destination CommandLineDestination(const DestinationArguments& given,
                                    const PrinterOptions& settings) {
+  const bool ask = settings.askStatus && !given.noPrinterStatus;
   return {given.printerFile.value_or(u""), false, given.printer.value_or(u""),
-          given.timeout.value_or(settings.timeout)};
+          given.timeout.value_or(settings.timeout),
+          ask ? StatusPolicy::kAsk : StatusPolicy::kDontAsk};
 }
 
 std::unique_ptr<PrinterSink> OpenSink(const Destination& destination,
@@ -68,7 +75,20 @@ std::unique_ptr<PrinterSink> OpenSink(const Destination& destination,
     sink = places.batch != nullptr ? std::make_unique<FilePrinterSink>(path, *places.batch)
                                    : std::make_unique<FilePrinterSink>(path);
   }
-  return ThenPrinter(std::move(sink), destination.printer, dataPath, destination.timeout);
+  if (destination.printer.empty()) {
+    return sink;
+  }
+  auto job =
+      std::make_unique<PrinterQueueSink>(destination.printer, PrintJobTitle(dataPath),
+                                         destination.timeout, destination.status, places.outcome);
+  if (!sink) {
+    return job;
+  }
+  // The printer file is in place before its printer is sent the job.
+  std::vector<std::unique_ptr<PrinterSink>> sinks;
+  sinks.push_back(std::move(sink));
+  sinks.push_back(std::move(job));
+  return std::make_unique<SinkSequence>(std::move(sinks));
 }
 
 }  // namespace tandrel

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "delivery/printer_queue.h"
 #include "generation/generation_options.h"
 #include "generation/printer_sink.h"
 #include "platform/file_replacement.h"
@@ -30,13 +31,16 @@ struct Destination {
   // The printer each printer file is sent to as a job, empty for none.
   std::u16string printer;
   std::chrono::seconds timeout = kDefaultPrintTimeout;
+  // Whether a ZPL printer on the network is asked for its own status around each job.
+  StatusPolicy status = StatusPolicy::kAsk;
 
   // The printer file of a data file, as the pattern makes it.
   std::u16string PrinterFileOf(const std::u16string& dataPath) const;
   bool NamesEachFile() const;
   bool ToStandardOutput() const { return !printerFileAsGiven && printerFile == kStandardStream; }
-  // The message of a data file whose printer file went where it goes.
-  std::u16string SuccessMessage() const;
+  // The message of a data file whose printer file went where it goes, and to its printer
+  // with the job's outcome.
+  std::u16string SuccessMessage(JobOutcome outcome = JobOutcome::kSent) const;
 };
 
 // The window's destination: its printer file as given, then the settings' printer.
@@ -48,6 +52,7 @@ struct DestinationArguments {
   std::optional<std::u16string> printerFile;    // --printer
   std::optional<std::u16string> printer;        // --print-to
   std::optional<std::chrono::seconds> timeout;  // --print-timeout
+  bool noPrinterStatus = false;                 // --no-printer-status
 };
 
 Destination CommandLineDestination(const DestinationArguments& given,
@@ -61,6 +66,8 @@ struct SinkPlaces {
   // The batch that makes the printer file durable with others; none: on its own.
   FileReplacementBatch* batch = nullptr;
   const StandardOutputWriter* standardOutput = nullptr;
+  // Where the printer's job keeps its outcome once it is done.
+  JobOutcome* outcome = nullptr;
 };
 
 // The sink of one data file's printer file: its file (through the batch when there is one)

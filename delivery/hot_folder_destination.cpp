@@ -42,16 +42,19 @@ class PrinterJobs final : public HotFolderDestination {
 
   std::size_t GroupSize() const override { return 1; }
   std::unique_ptr<PrinterSink> Open(const std::u16string& dataPath) override {
-    return OpenSink(current_(), dataPath, {});
+    outcome_ = JobOutcome::kSent;
+    return OpenSink(current_(), dataPath, {nullptr, nullptr, &outcome_});
   }
   std::vector<std::exception_ptr> Finish() override { return {}; }
   std::u16string Name(const std::u16string& dataPath) const override {
     return current_().PrinterFileOf(dataPath);
   }
-  std::u16string SuccessMessage() const override { return current_().SuccessMessage(); }
+  // A group is one data file: the outcome is that of its job.
+  std::u16string SuccessMessage() const override { return current_().SuccessMessage(outcome_); }
 
  private:
   CurrentDestination current_;
+  JobOutcome outcome_ = JobOutcome::kSent;
 };
 
 }  // namespace

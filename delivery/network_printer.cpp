@@ -1,11 +1,15 @@
 // The raw port of a printer on the network ("tcp://HOST[:PORT]"): connect with a timeout,
 // send every byte, then close our half and wait for the printer to close its half, which
 // it does once it has read the whole job.
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "delivery/printer_queue.h"
 #include "delivery/printer_queue_internal.h"
+#include "delivery/zpl_host_status.h"
 #include "platform/exceptions.h"
 #include "platform/system_error.h"
 #include "platform/unicode.h"
@@ -30,6 +34,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr char kDefaultPort[] = "9100";
+// How long a printer may take to answer "~HS" before it counts as one that does not answer,
+// and how often it is asked while it prints.
+constexpr auto kStatusWait = std::chrono::seconds(1);
+constexpr auto kStatusInterval = std::chrono::milliseconds(250);
 
 #ifdef _WIN32
 using NativeSocket = SOCKET;
@@ -211,8 +219,8 @@ Socket Connect(const std::u16string& printer, Clock::time_point deadline,
       continue;
     }
     if (!WaitFor(socket.get(), POLLOUT, deadline)) {
-      throw EPrintError(u"Skriveren " + Quoted(printer) + u" svarte ikke innen " +
-                        Seconds(timeout) + u"; ingenting er sendt");
+      throw EPrinterNotReady(u"Skriveren " + Quoted(printer) + u" svarte ikke innen " +
+                             Seconds(timeout) + u"; ingenting er sendt");
     }
     int error = 0;
     socklen_t length = sizeof error;
@@ -222,16 +230,13 @@ Socket Connect(const std::u16string& printer, Clock::time_point deadline,
     }
     lastError = error;
   }
-  throw EPrintError(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift: " +
-                    ErrorText(lastError) + u"; ingenting er sendt");
+  throw EPrinterNotReady(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift: " +
+                         ErrorText(lastError) + u"; ingenting er sendt");
 }
 
-}  // namespace
-
-void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes,
-                           std::chrono::seconds timeout) {
-  [[maybe_unused]] const WinsockSession winsock;
-  const Clock::time_point deadline = Clock::now() + timeout;
+// Sends the whole job, closes our half and waits for the printer to close its half.
+void SendJob(const std::u16string& printer, std::string_view bytes, Clock::time_point deadline,
+             std::chrono::seconds timeout) {
   const Socket socket = Connect(printer, deadline, timeout);
   const auto timedOut = [&](const std::u16string& what) {
     return EPrintError(u"Skriveren " + Quoted(printer) + u" " + what + u" innen " +
@@ -281,10 +286,129 @@ void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes
   }
 }
 
-PrinterQueueState ProbeNetworkPrinter(const std::u16string& printer, std::chrono::seconds timeout) {
+// The printer's host status, asked on a connection of its own; nothing when the printer
+// gives no answer in the published format before the wait ends.
+std::optional<ZplHostStatus> AskHostStatus(const Socket& socket, Clock::time_point waitEnd) {
+  std::string_view query = kHostStatusQuery;
+  while (!query.empty()) {
+    if (!WaitFor(socket.get(), POLLOUT, waitEnd)) {
+      return std::nullopt;
+    }
+    const auto written = SendSome(socket.get(), query);
+    if (written < 0) {
+      if (WouldBlock(LastSocketError())) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    query.remove_prefix(static_cast<std::size_t>(written));
+  }
+  std::string answer;
+  for (;;) {
+    if (auto status = ParseHostStatus(answer)) {
+      return status;
+    }
+    if (!WaitFor(socket.get(), POLLIN, waitEnd)) {
+      return std::nullopt;
+    }
+    char reply[1024];
+    const auto read = recv(socket.get(), reply, sizeof reply, 0);
+    if (read == 0 || (read < 0 && !WouldBlock(LastSocketError()))) {
+      return std::nullopt;
+    }
+    if (read > 0) {
+      answer.append(reply, static_cast<std::size_t>(read));
+    }
+  }
+}
+
+Clock::time_point StatusWaitEnd(Clock::time_point deadline) {
+  return std::min(deadline, Clock::now() + kStatusWait);
+}
+
+std::u16string LabelsLeft(const ZplHostStatus& status) {
+  if (status.labelsRemaining == 0 && status.formatsInBuffer > 0) {
+    return DecimalText(static_cast<std::size_t>(status.formatsInBuffer)) +
+           (status.formatsInBuffer == 1 ? u" format venter" : u" formater venter");
+  }
+  return DecimalText(static_cast<std::size_t>(status.labelsRemaining)) +
+         (status.labelsRemaining == 1 ? u" etikett igjen" : u" etiketter igjen");
+}
+
+// Asks until the printer has printed every label of the job, an error flag appears or the
+// deadline passes. A printer that stops answering is taken at its word that it got the job.
+JobOutcome AwaitPrinted(const std::u16string& printer, Clock::time_point deadline,
+                        std::chrono::seconds timeout) {
+  Socket socket;
+  try {
+    socket = Connect(printer, deadline, timeout);
+  } catch (const EPrintError&) {
+    return JobOutcome::kSent;
+  }
+  for (;;) {
+    // Each question has its short wait, the last one after the deadline too.
+    const std::optional<ZplHostStatus> status = AskHostStatus(socket, Clock::now() + kStatusWait);
+    if (!status) {
+      return JobOutcome::kSent;
+    }
+    if (const std::u16string conditions = status->Conditions(); !conditions.empty()) {
+      throw EPrintError(u"Skriveren " + Quoted(printer) + u" stoppet under utskriften (" +
+                        conditions + u", " + LabelsLeft(*status) + u")");
+    }
+    if (status->Done()) {
+      return JobOutcome::kPrinted;
+    }
+    if (Clock::now() >= deadline) {
+      throw EPrintError(u"Skriveren " + Quoted(printer) + u" skrev ikke ut innen " +
+                        Seconds(timeout) + u" (" + LabelsLeft(*status) + u")");
+    }
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(kStatusInterval, deadline - Clock::now()));
+  }
+}
+
+}  // namespace
+
+JobOutcome PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes,
+                                 std::chrono::seconds timeout, StatusPolicy status) {
   [[maybe_unused]] const WinsockSession winsock;
-  Connect(printer, Clock::now() + timeout, timeout);
-  return {printer, u"tar imot forbindelser", true};
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Only a ZPL printer is asked: a printer of another language could print the question.
+  bool answered = false;
+  if (status == StatusPolicy::kAsk && IsZplJob(bytes)) {
+    const Socket socket = Connect(printer, deadline, timeout);
+    if (const auto before = AskHostStatus(socket, StatusWaitEnd(deadline))) {
+      if (const std::u16string conditions = before->Conditions(); !conditions.empty()) {
+        throw EPrinterNotReady(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift (" +
+                               conditions + u"); ingenting er sendt");
+      }
+      answered = true;
+    }
+  }
+  SendJob(printer, bytes, deadline, timeout);
+  return answered ? AwaitPrinted(printer, deadline, timeout) : JobOutcome::kSent;
+}
+
+PrinterQueueState ProbeNetworkPrinter(const std::u16string& printer, std::chrono::seconds timeout,
+                                      bool asked) {
+  [[maybe_unused]] const WinsockSession winsock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  const Socket socket = Connect(printer, deadline, timeout);
+  if (!asked) {
+    return {printer, u"tar imot forbindelser", true};
+  }
+  const std::optional<ZplHostStatus> status = AskHostStatus(socket, StatusWaitEnd(deadline));
+  if (!status) {
+    return {printer, u"tar imot forbindelser, svarer ikke p\u00e5 statussp\u00f8rsm\u00e5l (~HS)",
+            true};
+  }
+  if (const std::u16string conditions = status->Conditions(); !conditions.empty()) {
+    return {printer, u"ikke klar: " + conditions, false};
+  }
+  if (!status->Done()) {
+    return {printer, u"skriver ut (" + LabelsLeft(*status) + u")", true};
+  }
+  return {printer, u"klar", true};
 }
 
 }  // namespace tandrel

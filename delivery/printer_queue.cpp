@@ -17,17 +17,23 @@ bool IsNetworkPrinter(std::u16string_view printer) {
   return printer.starts_with(u"tcp://");
 }
 
-void PrintRawJob(const std::u16string& printer, const std::u16string& title, std::string_view bytes,
-                 std::chrono::seconds timeout) {
+JobOutcome PrintRawJob(const std::u16string& printer, const std::u16string& title,
+                       std::string_view bytes, std::chrono::seconds timeout, StatusPolicy status) {
   if (IsNetworkPrinter(printer)) {
-    PrintToNetworkPrinter(printer, bytes, timeout);
-  } else {
-    PrintToQueue(printer, title, bytes, timeout);
+    return PrintToNetworkPrinter(printer, bytes, timeout, status);
   }
+  PrintToQueue(printer, title, bytes, timeout, status);
+  return JobOutcome::kSent;
 }
 
 PrinterQueueState ProbePrinter(const std::u16string& printer, std::chrono::seconds timeout) {
-  return IsNetworkPrinter(printer) ? ProbeNetworkPrinter(printer, timeout) : ProbeQueue(printer);
+  return IsNetworkPrinter(printer) ? ProbeNetworkPrinter(printer, timeout, false)
+                                   : ProbeQueue(printer);
+}
+
+PrinterQueueState AskPrinterStatus(const std::u16string& printer, std::chrono::seconds timeout) {
+  return IsNetworkPrinter(printer) ? ProbeNetworkPrinter(printer, timeout, true)
+                                   : ProbeQueue(printer);
 }
 
 }  // namespace tandrel

@@ -13,16 +13,30 @@
 
 namespace tandrel {
 
-// The outcome is honest: Print returns only once the printer took the whole job. For a CUPS
-// queue the job has completed; for a Windows queue the job left the queue without an error;
-// for tcp:// every byte was sent and the printer closed the connection after it.
+// Whether a ZPL printer on the network is asked for its own status before and after a job.
+enum class StatusPolicy { kAsk, kDontAsk };
+
+// What became of a job that did not fail: the printer took it, or it said it printed it.
+enum class JobOutcome { kSent, kPrinted };
+
+// The outcome is honest: PrintRawJob returns only once the printer took the whole job. For a
+// CUPS queue the job has completed; for a Windows queue the job left the queue without an
+// error; for tcp:// every byte was sent and the printer closed the connection after it.
 //
-// Fails with EPrintError, whose message names the printer and gives the spooler's or the
-// printer's own state text, when the printer does not exist, is paused or offline, the job
-// stopped, or the job was not done within the timeout. A job that timed out is cancelled,
-// so that trying again never prints it twice.
-void PrintRawJob(const std::u16string& printer, const std::u16string& title, std::string_view bytes,
-                 std::chrono::seconds timeout);
+// A ZPL job to tcp:// under StatusPolicy::kAsk first asks the printer for its host status
+// ("~HS"): out of labels, head open, ribbon out or paused refuse the job. A printer that
+// answers is then asked until it has printed every label (kPrinted); one that does not
+// answer within a short wait gets the job as before (kSent). A job of another language is
+// never sent the question.
+//
+// Fails with EPrinterNotReady when nothing was sent because the printer cannot take a job
+// now (unreachable, paused, stopped, out of labels, head open), and with EPrintError, whose
+// message names the printer and gives the spooler's or the printer's own state text, when
+// the printer does not exist, the job stopped, or the job was not done within the timeout.
+// A queued job that timed out is cancelled, so that trying again never prints it twice.
+JobOutcome PrintRawJob(const std::u16string& printer, const std::u16string& title,
+                       std::string_view bytes, std::chrono::seconds timeout,
+                       StatusPolicy status = StatusPolicy::kAsk);
 
 struct PrinterQueueState {
   std::u16string name;
@@ -38,6 +52,11 @@ std::vector<PrinterQueueState> ListPrinterQueues();
 // takes a connection within the timeout (the connection is closed again without sending).
 // Fails with EPrintError when the printer does not exist or cannot be reached.
 PrinterQueueState ProbePrinter(const std::u16string& printer, std::chrono::seconds timeout);
+
+// The state of one printer target as the printer itself tells it: a queue's state and
+// reasons, or for tcp:// the answer to "~HS" (the connection's state when it gives none).
+// Fails with EPrintError when the printer does not exist or cannot be reached.
+PrinterQueueState AskPrinterStatus(const std::u16string& printer, std::chrono::seconds timeout);
 
 // Whether the printer is named as a network printer's raw port.
 bool IsNetworkPrinter(std::u16string_view printer);

@@ -18,12 +18,14 @@ std::u16string Seconds(std::chrono::seconds timeout);
 
 // The queue-only halves, one per system.
 void PrintToQueue(const std::u16string& printer, const std::u16string& title,
-                  std::string_view bytes, std::chrono::seconds timeout);
+                  std::string_view bytes, std::chrono::seconds timeout, StatusPolicy status);
 PrinterQueueState ProbeQueue(const std::u16string& printer);
 
 // The network half, the same on every system.
-void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes,
-                           std::chrono::seconds timeout);
-PrinterQueueState ProbeNetworkPrinter(const std::u16string& printer, std::chrono::seconds timeout);
+JobOutcome PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes,
+                                 std::chrono::seconds timeout, StatusPolicy status);
+// Whether the port takes a connection, and with asked, the printer's answer to "~HS".
+PrinterQueueState ProbeNetworkPrinter(const std::u16string& printer, std::chrono::seconds timeout,
+                                      bool asked);
 
 }  // namespace tandrel

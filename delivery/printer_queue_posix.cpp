@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "delivery/printer_queue.h"
@@ -122,9 +123,9 @@ HttpConnection ConnectToScheduler() {
   HttpConnection http(Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
                                           Cups().cupsEncryption(), 1, 30000, nullptr));
   if (!http) {
-    throw EPrintError(u"Utskriftstjenesten CUPS p\u00e5 " +
-                      Quoted(Utf8ToUtf16(Cups().cupsServer())) + u" svarer ikke: " +
-                      LastCupsError());
+    throw EPrinterNotReady(u"Utskriftstjenesten CUPS p\u00e5 " +
+                           Quoted(Utf8ToUtf16(Cups().cupsServer())) + u" svarer ikke: " +
+                           LastCupsError());
   }
   return http;
 }
@@ -149,23 +150,90 @@ std::u16string JoinedText(ipp_attribute_t* attribute) {
   return text;
 }
 
+// A reason of printer-state-reasons that keeps the printer from printing, with its text.
+struct BlockingReason {
+  std::string_view keyword;
+  const char16_t* text;
+};
+
+constexpr BlockingReason kBlockingReasons[] = {
+    {"media-empty", u"tomt for papir"},
+    {"media-needed", u"tomt for papir"},
+    {"media-jam", u"papirstopp"},
+    {"door-open", u"dekselet er \u00e5pent"},
+    {"cover-open", u"dekselet er \u00e5pent"},
+    {"interlock-open", u"dekselet er \u00e5pent"},
+    {"marker-supply-empty", u"tomt for farge"},
+    {"toner-empty", u"tomt for farge"},
+    {"output-area-full", u"utskuffen er full"},
+    {"paused", u"satt p\u00e5 pause"},
+    {"offline", u"frakoblet"},
+    {"shutdown", u"sl\u00e5tt av"},
+};
+
+// The text of a reason that keeps the printer from printing; nothing for one that does not.
+// A reason may end in "-error", "-warning" or "-report"; only the first two kinds count,
+// and of them only the first.
+std::optional<std::u16string> BlockingText(std::string_view reason) {
+  if (reason.ends_with("-warning") || reason.ends_with("-report")) {
+    return std::nullopt;
+  }
+  const bool error = reason.ends_with("-error");
+  if (error) {
+    reason.remove_suffix(std::string_view("-error").size());
+  }
+  for (const BlockingReason& blocking : kBlockingReasons) {
+    if (reason == blocking.keyword) {
+      return blocking.text;
+    }
+  }
+  if (error) {
+    return Utf8ToUtf16(reason);
+  }
+  return std::nullopt;
+}
+
 struct QueueState {
   std::u16string name;
   ipp_pstate_t state = IPP_PSTATE_IDLE;
   bool accepting = true;
-  std::u16string message;  // the printer's own text, else its state reasons
+  std::u16string message;   // the printer's own text, else its state reasons
+  std::u16string blocking;  // the reasons that keep it from printing, in Norwegian
 
   std::u16string Text() const {
     std::u16string text = state == IPP_PSTATE_STOPPED      ? u"stoppet"
                           : state == IPP_PSTATE_PROCESSING ? u"skriver ut"
-                                                           : u"klar";
+                          : blocking.empty()               ? u"klar"
+                                                           : u"ikke klar";
     if (!accepting) {
       text += u", tar ikke imot jobber";
     }
-    return message.empty() ? text : text + u": " + message;
+    text = message.empty() ? text : text + u": " + message;
+    return blocking.empty() || blocking == message ? text : text + u" (" + blocking + u")";
   }
-  bool Ready() const { return accepting && state != IPP_PSTATE_STOPPED; }
+  // Whether the queue takes a job now: with the printer's reasons, also none of them stands in
+  // the way.
+  bool Ready(StatusPolicy status) const {
+    return accepting && state != IPP_PSTATE_STOPPED &&
+           (status == StatusPolicy::kDontAsk || blocking.empty());
+  }
 };
+
+// The texts of the reasons that keep the printer from printing, joined by ", ".
+std::u16string BlockingReasons(ipp_attribute_t* attribute) {
+  std::u16string text;
+  for (int i = 0; i < Cups().ippGetCount(attribute); ++i) {
+    const char* value = Cups().ippGetString(attribute, i, nullptr);
+    if (value == nullptr) {
+      continue;
+    }
+    if (const auto reason = BlockingText(value);
+        reason && text.find(*reason) == std::u16string::npos) {
+      text += (text.empty() ? u"" : u", ") + *reason;
+    }
+  }
+  return text;
+}
 
 // The printers described in a response, one group of attributes each.
 std::vector<QueueState> QueueStates(ipp_t* response) {
@@ -195,8 +263,11 @@ std::vector<QueueState> QueueStates(ipp_t* response) {
       if (std::u16string text = JoinedText(attribute); !text.empty()) {
         queue.message = text;
       }
-    } else if (name == "printer-state-reasons" && queue.message.empty()) {
-      queue.message = JoinedText(attribute);
+    } else if (name == "printer-state-reasons") {
+      queue.blocking = BlockingReasons(attribute);
+      if (queue.message.empty()) {
+        queue.message = queue.blocking.empty() ? JoinedText(attribute) : queue.blocking;
+      }
     }
   }
   return queues;
@@ -280,13 +351,13 @@ class CreatedJob {
 }  // namespace
 
 void PrintToQueue(const std::u16string& printer, const std::u16string& title,
-                  std::string_view bytes, std::chrono::seconds timeout) {
+                  std::string_view bytes, std::chrono::seconds timeout, StatusPolicy status) {
   const Clock::time_point deadline = Clock::now() + timeout;
   const HttpConnection http = ConnectToScheduler();
   const QueueState queue = QueryQueue(http.get(), printer);
-  if (!queue.Ready()) {
-    throw EPrintError(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift (" +
-                      queue.Text() + u"); ingenting er sendt");
+  if (!queue.Ready(status)) {
+    throw EPrinterNotReady(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift (" +
+                           queue.Text() + u"); ingenting er sendt");
   }
   const std::string name = Utf16ToUtf8(printer);
   const std::string jobTitle = Utf16ToUtf8(title);
@@ -334,7 +405,7 @@ void PrintToQueue(const std::u16string& printer, const std::u16string& title,
 PrinterQueueState ProbeQueue(const std::u16string& printer) {
   const HttpConnection http = ConnectToScheduler();
   const QueueState queue = QueryQueue(http.get(), printer);
-  return {queue.name, queue.Text(), queue.Ready()};
+  return {queue.name, queue.Text(), queue.Ready(StatusPolicy::kAsk)};
 }
 
 std::vector<PrinterQueueState> ListPrinterQueues() {
@@ -353,7 +424,7 @@ std::vector<PrinterQueueState> ListPrinterQueues() {
   }
   std::vector<PrinterQueueState> queues;
   for (const QueueState& queue : QueueStates(response.get())) {
-    queues.push_back({queue.name, queue.Text(), queue.Ready()});
+    queues.push_back({queue.name, queue.Text(), queue.Ready(StatusPolicy::kAsk)});
   }
   return queues;
 }

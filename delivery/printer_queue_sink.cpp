@@ -11,20 +11,32 @@ std::u16string SentMessage(const std::u16string& printer) {
   return u"Printerfil generert og sendt til \u00ab" + printer + u"\u00bb!";
 }
 
+std::u16string PrintedMessage(const std::u16string& printer) {
+  return u"Printerfil generert og skrevet ut p\u00e5 \u00ab" + printer + u"\u00bb!";
+}
+
 std::u16string PrintJobTitle(const std::u16string& dataPath) {
   return dataPath == u"-" ? u"standard inn" : dataPath.substr(ExtractFilePath(dataPath).size());
 }
 
 PrinterQueueSink::PrinterQueueSink(std::u16string printer, std::u16string title,
-                                   std::chrono::seconds timeout)
-    : printer_(std::move(printer)), title_(std::move(title)), timeout_(timeout) {}
+                                   std::chrono::seconds timeout, StatusPolicy status,
+                                   JobOutcome* outcome)
+    : printer_(std::move(printer)),
+      title_(std::move(title)),
+      timeout_(timeout),
+      status_(status),
+      outcome_(outcome) {}
 
 void PrinterQueueSink::Write(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
 void PrinterQueueSink::Commit() {
-  PrintRawJob(printer_, title_, bytes_, timeout_);
+  const JobOutcome outcome = PrintRawJob(printer_, title_, bytes_, timeout_, status_);
+  if (outcome_ != nullptr) {
+    *outcome_ = outcome;
+  }
 }
 
 SinkSequence::SinkSequence(std::vector<std::unique_ptr<PrinterSink>> sinks)
@@ -40,23 +52,6 @@ void SinkSequence::Commit() {
   for (const auto& sink : sinks_) {
     sink->Commit();
   }
-}
-
-std::unique_ptr<PrinterSink> ThenPrinter(std::unique_ptr<PrinterSink> file,
-                                         const std::u16string& printer,
-                                         const std::u16string& dataPath,
-                                         std::chrono::seconds timeout) {
-  if (printer.empty()) {
-    return file;
-  }
-  auto queue = std::make_unique<PrinterQueueSink>(printer, PrintJobTitle(dataPath), timeout);
-  if (!file) {
-    return queue;
-  }
-  std::vector<std::unique_ptr<PrinterSink>> sinks;
-  sinks.push_back(std::move(file));
-  sinks.push_back(std::move(queue));
-  return std::make_unique<SinkSequence>(std::move(sinks));
 }
 
 }  // namespace tandrel

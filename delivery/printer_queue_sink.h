@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "delivery/printer_queue.h"
 #include "generation/printer_sink.h"
 
 namespace tandrel {
 
-// The message of a successful run whose printer file also went to a printer.
+// The message of a successful run whose printer file also went to a printer: sent to it, or
+// printed by it (JobOutcome).
 std::u16string SentMessage(const std::u16string& printer);
+std::u16string PrintedMessage(const std::u16string& printer);
 
 // The title of a data file's job: the data file's name without its folder.
 std::u16string PrintJobTitle(const std::u16string& dataPath);
@@ -22,7 +25,9 @@ std::u16string PrintJobTitle(const std::u16string& dataPath);
 // a failure leaves as EPrintError.
 class PrinterQueueSink : public PrinterSink {
  public:
-  PrinterQueueSink(std::u16string printer, std::u16string title, std::chrono::seconds timeout);
+  // The job's outcome is kept at outcome, when one is given.
+  PrinterQueueSink(std::u16string printer, std::u16string title, std::chrono::seconds timeout,
+                   StatusPolicy status, JobOutcome* outcome);
   void Write(std::string_view bytes) override;
   void Commit() override;
 
@@ -30,6 +35,8 @@ class PrinterQueueSink : public PrinterSink {
   std::u16string printer_;
   std::u16string title_;
   std::chrono::seconds timeout_;
+  StatusPolicy status_;
+  JobOutcome* outcome_;
   std::string bytes_;
 };
 
@@ -45,11 +52,5 @@ class SinkSequence : public PrinterSink {
  private:
   std::vector<std::unique_ptr<PrinterSink>> sinks_;
 };
-
-// The printer file's sink followed by the printer's, or the file's alone without a printer.
-std::unique_ptr<PrinterSink> ThenPrinter(std::unique_ptr<PrinterSink> file,
-                                         const std::u16string& printer,
-                                         const std::u16string& dataPath,
-                                         std::chrono::seconds timeout);
 
 }  // namespace tandrel

@@ -187,13 +187,15 @@ std::optional<JOB_INFO_1W> FindJob(HANDLE handle, DWORD id, const std::u16string
 
 }  // namespace
 
+// The spooler's printer status refuses a job whatever the status policy: it has always
+// stood in the way of the job, and it costs the printer no question.
 void PrintToQueue(const std::u16string& printer, const std::u16string& title,
-                  std::string_view bytes, std::chrono::seconds timeout) {
+                  std::string_view bytes, std::chrono::seconds timeout, StatusPolicy) {
   const Clock::time_point deadline = Clock::now() + timeout;
   const PrinterHandle handle = OpenQueue(printer);
   if (const PrinterQueueState state = QueueState(handle.get(), printer); !state.ready) {
-    throw EPrintError(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift (" + state.state +
-                      u"); ingenting er sendt");
+    throw EPrinterNotReady(u"Skriveren " + Quoted(printer) + u" tar ikke imot utskrift (" +
+                           state.state + u"); ingenting er sendt");
   }
   std::wstring documentName = ToWide(title);
   std::wstring dataType = L"RAW";

@@ -25,20 +25,20 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-PrinterOptions ReadPrinterOptions(const SettingsSource& settings) {
-  PrinterOptions options;
-  options.printer = settings.ReadString(u"Program", u"Skriver", u"");
-  const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
-  if (!wait.empty()) {
-    const auto seconds = ParsePrintTimeout(wait);
-    if (!seconds) {
-      throw EConvertError(u"SkriverVent \u00ab" + wait +
-                          u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
-                          u"86400)");
-    }
-    options.timeout = *seconds;
+// A switch of section "Program": 1 on, 0 off, absent or empty the default; any other value
+// fails with a message that says what 1 turns on.
+bool ReadSwitch(const SettingsSource& settings, const char16_t* key, bool byDefault,
+                const char16_t* whatOneMeans) {
+  const std::u16string value = settings.ReadString(u"Program", key, u"");
+  if (value.empty()) {
+    return byDefault;
   }
-  return options;
+  if (value != u"0" && value != u"1") {
+    throw EConvertError(std::u16string(key) + u" \u00ab" + value +
+                        u"\u00bb i [Program] er ugyldig (bruk 1 for " + whatOneMeans +
+                        u" eller 0)");
+  }
+  return value == u"1";
 }
 
 }  // namespace
@@ -60,15 +60,27 @@ std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text) 
   return std::chrono::seconds(seconds);
 }
 
+PrinterOptions ReadPrinterOptions(const SettingsSource& settings) {
+  PrinterOptions options;
+  options.printer = settings.ReadString(u"Program", u"Skriver", u"");
+  const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
+  if (!wait.empty()) {
+    const auto seconds = ParsePrintTimeout(wait);
+    if (!seconds) {
+      throw EConvertError(u"SkriverVent \u00ab" + wait +
+                          u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
+                          u"86400)");
+    }
+    options.timeout = *seconds;
+  }
+  options.askStatus =
+      ReadSwitch(settings, u"SkriverStatus", true, u"\u00e5 sp\u00f8rre skriveren om status");
+  return options;
+}
+
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   GenerationOptions options;
-  const std::u16string strict = settings.ReadString(u"Program", u"Streng", u"");
-  if (strict == u"1") {
-    options.strict = true;
-  } else if (!strict.empty() && strict != u"0") {
-    throw EConvertError(u"Streng \u00ab" + strict +
-                        u"\u00bb i [Program] er ugyldig (bruk 1 for streng kontroll eller 0)");
-  }
+  options.strict = ReadSwitch(settings, u"Streng", false, u"streng kontroll");
   const std::u16string encoding = settings.ReadString(u"Program", u"Tegnsett", u"");
   if (EqualsIgnoringAsciiCase(encoding, u"Mal")) {
     options.encoding = OutputEncoding::kTemplate;
@@ -77,14 +89,7 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
                         u"\u00bb i [Program] er ugyldig (bruk Mal for malens eget tegnsett "
                         u"eller UTF-8)");
   }
-  const std::u16string decodeXml = settings.ReadString(u"Program", u"TolkXml", u"");
-  if (decodeXml == u"1") {
-    options.decodeXml = true;
-  } else if (!decodeXml.empty() && decodeXml != u"0") {
-    throw EConvertError(u"TolkXml \u00ab" + decodeXml +
-                        u"\u00bb i [Program] er ugyldig (bruk 1 for \u00e5 tolke verdiene som XML "
-                        u"eller 0)");
-  }
+  options.decodeXml = ReadSwitch(settings, u"TolkXml", false, u"\u00e5 tolke verdiene som XML");
   options.printing = ReadPrinterOptions(settings);
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {

@@ -28,6 +28,9 @@ struct PrinterOptions {
   std::u16string printer;
   // "SkriverVent": how long a printer may take to print a job.
   std::chrono::seconds timeout = kDefaultPrintTimeout;
+  // "SkriverStatus": a ZPL printer on the network is asked for its own status around each job
+  // (1, the default), or not (0).
+  bool askStatus = true;
 };
 
 // A number of seconds to wait for a printer, from 1 to 86400 written in decimal digits;
@@ -55,11 +58,17 @@ struct GenerationOverrides {
 };
 
 // Reads "Streng", "Tegnsett", "TolkXml" and "DatoFormat" of section "Program" (each read
-// once) and forms today's date, and the printer settings "Skriver" and "SkriverVent". All
+// once) and forms today's date, and the printer settings "Skriver", "SkriverVent" and
+// "SkriverStatus". All
 // absent or empty: not strict, UTF-8, values as written, the user's short date format, no
 // printer, 30 seconds. Fails with EConvertError when "Streng" or "TolkXml" is neither 0 nor
 // 1, "Tegnsett" is neither "Mal" nor "UTF-8" (letter case aside), "DatoFormat" is not a date
-// picture, or "SkriverVent" is not a number of seconds from 1 to 86400.
+// picture, "SkriverVent" is not a number of seconds from 1 to 86400, or "SkriverStatus" is
+// neither 0 nor 1.
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings);
+
+// The printer settings alone: "Skriver", "SkriverVent" and "SkriverStatus", failing as
+// ReadGenerationOptions does for them.
+PrinterOptions ReadPrinterOptions(const SettingsSource& settings);
 
 }  // namespace tandrel

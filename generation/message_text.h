@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode.h"
+
 namespace tandrel {
 
 // The text up to its first line break, cut to at most maxLength characters; "…" marks a cut.

@@ -4,6 +4,7 @@
 
 #include "delivery/destination.h"
 #include "platform/exceptions.h"
+#include "platform/scope_exit.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
@@ -39,15 +40,19 @@ bool ShowsWarnings(const TIniFile& Ini) {
 
 // One run of a template, a data file and a printer file, then the printer file sent to the
 // printer of "Skriver" when it names one: a failure leaves as the exception the step raised.
-// Returns where the printer file went; the run's warnings go to warnings when it is given.
-Destination GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings,
-                                std::vector<std::u16string>* warnings) {
+// Returns the message of the run's success; the run's warnings go to warnings when it is
+// given.
+std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings,
+                                   std::vector<std::u16string>* warnings) {
   GenerationPipeline pipeline(settings, ReadInputFile);
   if (auto failure = pipeline.Prepare(paths.Mal)) {
     failure->Rethrow();
   }
   const Destination destination = WindowDestination(paths.Printer, pipeline.Options().printing);
-  const SinkOpener openSink = [&] { return OpenSink(destination, paths.Xml, {}); };
+  JobOutcome printed = JobOutcome::kSent;
+  const SinkOpener openSink = [&] {
+    return OpenSink(destination, paths.Xml, {nullptr, nullptr, &printed});
+  };
   RunOutcome outcome = pipeline.Run(paths.Xml, &openSink);
   if (outcome.failure) {
     outcome.failure->Rethrow();
@@ -55,7 +60,7 @@ Destination GeneratePrinterFile(const GenerationPaths& paths, const SettingsSour
   if (warnings != nullptr) {
     *warnings = std::move(outcome.warnings);
   }
-  return destination;
+  return destination.SuccessMessage(printed);
 }
 
 }  // namespace
@@ -92,19 +97,17 @@ std::u16string SuccessMessageWithWarnings(const std::u16string& message,
 }
 
 void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& feedback) {
-  feedback.SetCursor(crHourGlass);
-  Destination destination;
+  std::u16string message;
   std::vector<std::u16string> warnings;
-  try {
+  {
+    feedback.SetCursor(crHourGlass);
+    // The pointer is back to normal before the message, or before a failure's error box.
+    const ScopeExit normalPointer([&feedback] { feedback.SetCursor(crDefault); });
     StorePaths(Ini, paths);
     const bool showWarnings = ShowsWarnings(Ini);
-    destination = GeneratePrinterFile(paths, Ini, showWarnings ? &warnings : nullptr);
-  } catch (...) {
-    feedback.SetCursor(crDefault);
-    throw;
+    message = GeneratePrinterFile(paths, Ini, showWarnings ? &warnings : nullptr);
   }
-  feedback.SetCursor(crDefault);
-  feedback.ShowMessage(SuccessMessageWithWarnings(destination.SuccessMessage(), warnings));
+  feedback.ShowMessage(SuccessMessageWithWarnings(message, warnings));
 }
 
 }  // namespace tandrel
