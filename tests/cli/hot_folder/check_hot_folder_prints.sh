@@ -93,13 +93,16 @@ mkdir -p avvist-ut
 watch_folder avvist --printer "avvist-ut/{navn}.prn" --print-to "$closed"
 sleep 0.5
 mv kilde/avvist-1.xml avvist/
-check "a refused job puts the data file in the failed folder" \
-  'wait_until 30 "[ -f avvist/feilet/avvist-1.xml ]"'
-check "its reason is what a single run prints, naming the file where it is now" \
-  'reason_is refused.expected avvist/feilet/avvist-1.xml.feil.txt "avvist.feilet.avvist-1\.xml"'
+# A printer that cannot take the job now holds the data file where it is, with a log line
+# that says why, and asks again later; nothing goes to the failed folder.
+check "a printer that cannot take the job holds the data file with a log line" \
+  'wait_until 30 "grep -q \" avvist-1\\\\.xml: Venter: Skriveren «$closed»\" avvist.log"'
+check "the held data file stays in the watched folder, not in the failed folder" \
+  '[ -f avvist/avvist-1.xml ] && [ ! -e avvist/feilet/avvist-1.xml ]'
+check "the reason is what a single run prints" \
+  'grep -qF "$(head -n 1 refused.expected | tr -d "\r" | sed "s/\.$//")" avvist.log'
 check "the reason names the printer" 'grep -qx "skriver: $closed" <(tr -d "\r" <refused.expected)'
 check "the printer file written before the job stays" 'cmp -s avvist-ut/avvist-1.prn referanse/avvist-1.prn'
-check "the log says it failed" 'grep -q " avvist-1\.xml: Feilet: Skriveren «$closed»" avvist.log'
 stop_watch
 check "stopped with exit code 0" '[ "$code" -eq 0 ]'
 
@@ -138,9 +141,9 @@ if [ -z "$runner" ]; then
   check "each job is titled with its data file's name" \
     'grep -qx "Zebra [0-9]* ko-1.xml" "$cups/log/page_log" && grep -qx "Zebra [0-9]* ko-2.xml" "$cups/log/page_log"'
   check "no job is left queued" '[ -z "$(lpstat -o)" ]'
-  check "a paused queue puts the data file in the failed folder with a single run's reason" \
-    'wait_until 30 "[ -f pause/feilet/pause-1.xml ]" && reason_is Pause.expected pause/feilet/pause-1.xml.feil.txt "pause.feilet.pause-1\.xml" &&
-     grep -q "Tomt for etiketter" Pause.expected'
+  check "a paused queue holds the data file in place with a single run's reason" \
+    'wait_until 30 "grep -q \" pause-1\\\\.xml: Venter: \" pause.log" && [ -f pause/pause-1.xml ] &&
+     [ ! -e pause/feilet/pause-1.xml ] && grep -q "Tomt for etiketter" Pause.expected'
   check "a missing queue puts the data file in the failed folder with a single run's reason" \
     'wait_until 30 "[ -f mangler/feilet/mangler-1.xml ]" && reason_is Finnesikke.expected mangler/feilet/mangler-1.xml.feil.txt "mangler.feilet.mangler-1\.xml" &&
      grep -q "«Finnesikke» finnes ikke" Finnesikke.expected'
