@@ -227,8 +227,10 @@ TEST(FileReplacementBatch, FilesNotCommittedAreDiscardedWithTheBatch) {
   EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"ut.prn"});
 }
 
+#ifndef _WIN32
 // A file whose name is as long as the file system takes is replaced, alone and in a batch:
-// the new file's temporary name is cut to fit, and nothing else is left.
+// the new file's temporary name is cut to fit, and nothing else is left. (On Windows the
+// path rules refuse a path of that length as a whole first.)
 TEST(FileReplacement, ReplacesAFileWhoseNameIsAsLongAsTheSystemTakes) {
   for (const std::size_t length : {200u, 246u, 251u}) {
     SCOPED_TRACE(length);
@@ -251,6 +253,7 @@ TEST(FileReplacement, ReplacesAFileWhoseNameIsAsLongAsTheSystemTakes) {
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{name});
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tandrel
