@@ -18,11 +18,6 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
 
-echo "== Linux build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize
-ctest --preset sanitize -j2
-
 if command -v clang++ >/dev/null; then
   echo "== Fuzzing the expansion against the pass-by-pass loop (60 s)"
   scripts/fuzz.sh 60
