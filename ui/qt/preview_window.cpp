@@ -1,0 +1,155 @@
+#include "ui/qt/preview_window.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <cstring>
+#include <utility>
+
+namespace tandrel::qt {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The window's size when it first opens, and the room around the label.
+constexpr int kStartWidth = 520;
+constexpr int kStartHeight = 720;
+
+}  // namespace
+
+QImage LabelImage(const LabelPicture& label) {
+  QImage image(label.width, label.height, QImage::Format_Mono);
+  if (image.isNull()) {
+    return {};
+  }
+  image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  const auto rowBytes = static_cast<std::size_t>((label.width + 7) / 8);
+  for (int y = 0; y < label.height; ++y) {
+    std::memcpy(image.scanLine(y), label.dots.data() + static_cast<std::size_t>(y) * rowBytes,
+                rowBytes);
+  }
+  return image;
+}
+
+void LabelCanvas::SetLabel(QImage image, PreviewZoom zoom) {
+  image_ = std::move(image);
+  zoom_ = zoom;
+  update();
+}
+
+void LabelCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Mid));
+  if (image_.isNull()) {
+    return;
+  }
+  const PictureSize drawn =
+      DrawnSize(image_.width(), image_.height(), zoom_, {width(), height()});
+  const QRect place((width() - drawn.width) / 2, (height() - drawn.height) / 2, drawn.width,
+                    drawn.height);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ == PreviewZoom::kFit);
+  painter.drawImage(place, image_);
+}
+
+PreviewWindow::PreviewWindow(std::function<void(PreviewForm&)> update, QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      update_(std::move(update)),
+      layout_(this),
+      previous_(QStringLiteral("< Forrige"), this),
+      page_(this),
+      next_(QStringLiteral("Neste >"), this),
+      zoom_(this),
+      area_(this),
+      canvas_(&area_),
+      notes_(this) {
+  setWindowTitle(ToQString(kPreviewCaption));
+  setObjectName(QStringLiteral("Forhandsvisning"));
+  resize(kStartWidth, kStartHeight);
+  previous_.setObjectName(QStringLiteral("Forrige"));
+  next_.setObjectName(QStringLiteral("Neste"));
+  zoom_.setObjectName(QStringLiteral("Zoom"));
+  page_.setObjectName(QStringLiteral("Side"));
+  notes_.setObjectName(QStringLiteral("Merknader"));
+  canvas_.setObjectName(QStringLiteral("Etikett"));
+  page_.setTextFormat(Qt::PlainText);
+  notes_.setTextFormat(Qt::PlainText);
+  notes_.setWordWrap(true);
+  notes_.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  area_.setWidget(&canvas_);
+  area_.setAlignment(Qt::AlignCenter);
+
+  layout_.addWidget(&previous_, 0, 0);
+  layout_.addWidget(&page_, 0, 1);
+  layout_.addWidget(&next_, 0, 2);
+  layout_.addWidget(&zoom_, 0, 4);
+  layout_.setColumnStretch(3, 1);
+  layout_.addWidget(&area_, 1, 0, 1, 5);
+  layout_.setRowStretch(1, 1);
+  layout_.addWidget(&notes_, 2, 0, 1, 5);
+
+  QObject::connect(&previous_, &QPushButton::clicked, this, [this] {
+    form_.PreviousClick();
+    ShowForm();
+  });
+  QObject::connect(&next_, &QPushButton::clicked, this, [this] {
+    form_.NextClick();
+    ShowForm();
+  });
+  QObject::connect(&zoom_, &QPushButton::clicked, this, [this] {
+    form_.ZoomClick();
+    ShowForm();
+  });
+  ShowForm();
+}
+
+void PreviewWindow::Refresh() {
+  update_(form_);
+  ShowForm();
+}
+
+void PreviewWindow::ShowForm() {
+  const LabelPicture* label = form_.CurrentLabel();
+  const PreviewZoom zoom = form_.Zoom();
+  canvas_.SetLabel(label != nullptr ? LabelImage(*label) : QImage(), zoom);
+  // Fitted, the canvas follows the scroll area's size; one to one, it is the label's size and
+  // the scroll area scrolls.
+  area_.setWidgetResizable(zoom == PreviewZoom::kFit);
+  if (zoom == PreviewZoom::kOneToOne && label != nullptr) {
+    canvas_.resize(label->width, label->height);
+  }
+  page_.setText(ToQString(form_.PageText()));
+  previous_.setEnabled(form_.HasPrevious());
+  next_.setEnabled(form_.HasNext());
+  zoom_.setText(ToQString(form_.ZoomButtonText()));
+  QString notes;
+  for (const std::u16string& note : form_.Notes()) {
+    notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) + ToQString(note);
+  }
+  notes_.setText(notes);
+  notes_.setVisible(!notes.isEmpty());
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F5:
+      Refresh();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+      previous_.click();
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+      next_.click();
+      return;
+    case Qt::Key_Escape:
+      close();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+}  // namespace tandrel::qt
