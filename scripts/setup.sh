@@ -11,6 +11,7 @@ packages=(
   python3 python3-pefile unzip nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools
   cups libcups2-dev libcups2
+  libzint-dev libstb-dev fonts-texgyre zlib1g-dev zbar-tools fonts-dejavu-core
 )
 
 missing=()
