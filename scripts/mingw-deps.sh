@@ -17,11 +17,16 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 zint_options=(-DZINT_STATIC=ON -DZINT_SHARED=OFF -DZINT_FRONTEND=OFF -DZINT_USE_PNG=OFF
   -DZINT_USE_QT=OFF)
 
-# What the prefix is built from: the source version Debian offers, the options and the
-# compiler. A change of any of them builds it again.
-stamp_text() {
-  printf '%s\n' "zint $1" "${zint_options[*]}" "$(x86_64-w64-mingw32-gcc-posix -dumpfullversion)"
+# What the prefix is built with: the options and the compiler. A change of either builds it
+# again; the zint version it was built from is recorded below them.
+build_text() {
+  printf '%s\n' "${zint_options[*]}" "$(x86_64-w64-mingw32-gcc-posix -dumpfullversion)"
 }
+
+if [ -f "$prefix/built.txt" ] && [ "$(head -n 2 "$prefix/built.txt")" = "$(build_text)" ]; then
+  echo "mingw-deps: $prefix is built ($(tail -n 1 "$prefix/built.txt"))"
+  exit 0
+fi
 
 # apt in a state of its own, with the source lines made from the machine's own package
 # sources: the system's configuration and lists stay as they are, and no root is needed.
@@ -36,6 +41,8 @@ write_source_lines() {
   local found=0 file
   for file in /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] || continue
+    # Files that hold source lines already would only repeat them.
+    grep -qE '^Types:.*[[:space:]]deb([[:space:]]|$)' "$file" || continue
     # deb822 files: every "Types: deb" stanza also for sources.
     sed -E 's/^Types:.*$/Types: deb-src/' "$file" >"$apt_state/sources/$(basename "$file")"
     found=1
@@ -61,11 +68,6 @@ if [ -z "$zint_version" ]; then
   exit 1
 fi
 
-if [ -f "$prefix/built.txt" ] && [ "$(cat "$prefix/built.txt")" = "$(stamp_text "$zint_version")" ]; then
-  echo "mingw-deps: $prefix is built (zint $zint_version)"
-  exit 0
-fi
-
 echo "mingw-deps: building zint $zint_version for Windows into $prefix"
 rm -rf "$work/zint" "$prefix"
 mkdir -p "$work/zint" "$prefix/include" "$prefix/lib" "$prefix/share/licenses"
@@ -86,6 +88,6 @@ ln -sfn /usr/include/stb "$prefix/include/stb"
 cp /usr/share/doc/libstb-dev/copyright "$prefix/share/licenses/stb.txt"
 cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licenses/zlib.txt"
 
-stamp_text "$zint_version" >"$prefix/built.txt"
+{ build_text; echo "zint $zint_version"; } >"$prefix/built.txt"
 rm -rf "$work/zint"
 echo "mingw-deps: done"

@@ -17,6 +17,18 @@ std::u16string FailureText() {
   return CurrentFailureText().value_or(u"");
 }
 
+// Hands a run's bytes on to a sink that outlives the run (the pipeline lets go of the sink it
+// opened when the run ends).
+class SinkInto final : public PrinterSink {
+ public:
+  explicit SinkInto(PrinterSink& target) : target_(target) {}
+  void Write(std::string_view bytes) override { target_.Write(bytes); }
+  void Commit() override { target_.Commit(); }
+
+ private:
+  PrinterSink& target_;
+};
+
 // The printer file of the run, or its failure's text.
 struct FilledFile {
   std::string bytes;
@@ -29,16 +41,12 @@ FilledFile FillIntoMemory(const GenerationPaths& paths, const SettingsSource& se
   GenerationPipeline pipeline(settings, ReadInputFile);
   std::optional<RunFailure> failure = pipeline.Prepare(paths.Mal);
   if (!failure) {
-    MemoryPrinterSink* sink = nullptr;
-    const SinkOpener openMemory = [&sink]() -> std::unique_ptr<PrinterSink> {
-      auto memory = std::make_unique<MemoryPrinterSink>();
-      sink = memory.get();
-      return memory;
-    };
+    MemoryPrinterSink memory;
+    const SinkOpener openMemory = [&memory] { return std::make_unique<SinkInto>(memory); };
     RunOutcome outcome = pipeline.Run(paths.Xml, &openMemory);
     failure = outcome.failure;
-    if (!failure && sink != nullptr) {
-      filled.bytes = sink->Bytes();
+    if (!failure && memory.Committed()) {
+      filled.bytes = memory.Bytes();
       filled.warnings = std::move(outcome.warnings);
     }
   }

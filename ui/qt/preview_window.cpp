@@ -45,8 +45,7 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
   if (image_.isNull()) {
     return;
   }
-  const PictureSize drawn =
-      DrawnSize(image_.width(), image_.height(), zoom_, {width(), height()});
+  const PictureSize drawn = DrawnSize(image_.width(), image_.height(), zoom_, {width(), height()});
   const QRect place((width() - drawn.width) / 2, (height() - drawn.height) / 2, drawn.width,
                     drawn.height);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ == PreviewZoom::kFit);
