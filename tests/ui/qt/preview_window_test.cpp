@@ -32,8 +32,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // A label print-width by label-length dots with a solid black square of 100 dots at
 // (left, 50), and a line filled from the data.
 QByteArray Label(int width, int length, int left) {
-  return QStringLiteral("^XA\r\n^PW%1\r\n^LL%2\r\n^FO%3,50^GB100,100,100^FS\r\n"
-                        "^FO10,200^A0N,30,30^FD[Kunde] [Mangler]^FS\r\n^XZ\r\n")
+  return QStringLiteral(
+             "^XA\r\n^PW%1\r\n^LL%2\r\n^FO%3,50^GB100,100,100^FS\r\n"
+             "^FO10,200^A0N,30,30^FD[Kunde] [Mangler]^FS\r\n^XZ\r\n")
       .arg(width)
       .arg(length)
       .arg(left)
@@ -88,7 +89,8 @@ class PreviewWindowTest : public QObject {
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     window_->findChild<QLineEdit*>(QStringLiteral("Mal"))->setText(File(QStringLiteral("mal.zpl")));
-    window_->findChild<QLineEdit*>(QStringLiteral("Xml"))->setText(File(QStringLiteral("data.xml")));
+    window_->findChild<QLineEdit*>(QStringLiteral("Xml"))
+        ->setText(File(QStringLiteral("data.xml")));
     window_->findChild<QLineEdit*>(QStringLiteral("Printer"))
         ->setText(File(QStringLiteral("ut.prn")));
   }
@@ -118,8 +120,10 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(Picture().size(), QSize(400, 300));
     QVERIFY(!InPreview<QPushButton>("Forrige").isEnabled());
     QVERIFY(InPreview<QPushButton>("Neste").isEnabled());
-    QVERIFY(InPreview<QLabel>("Merknader").text().contains(
-        QStringLiteral("[Mangler] p\u00e5 linje 5 har ingen verdi og er fjernet")));
+    QVERIFY(
+        InPreview<QLabel>("Merknader")
+            .text()
+            .contains(QStringLiteral("[Mangler] p\u00e5 linje 5 har ingen verdi og er fjernet")));
     QVERIFY(!QFile::exists(File(QStringLiteral("ut.prn"))));
     QVERIFY(!QFile::exists(File(QStringLiteral("gen.ini"))));
   }
