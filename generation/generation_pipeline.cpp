@@ -42,7 +42,7 @@ std::string ReadInputFile(const std::u16string& path) {
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        bool strict)
-    : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false}) {}
+    : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false, {}, {}}) {}
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        GenerationOverrides overrides)
@@ -56,6 +56,8 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   options_.strict = options_.strict || overrides_.strict;
   options_.encoding = overrides_.encoding.value_or(options_.encoding);
   options_.decodeXml = options_.decodeXml || overrides_.decodeXml;
+  options_.preview.size = overrides_.labelSize.value_or(options_.preview.size);
+  options_.preview.dotsPerMm = overrides_.dotsPerMm.value_or(options_.preview.dotsPerMm);
   return Try(RunInput::kTemplate, [&] {
     template_ = TemplateFromFileBytes(read_(templatePath));
     traits_ = ReadTemplateTraits(template_);
