@@ -114,6 +114,9 @@ int TextStyle::Width(std::u32string_view text) const {
 }
 
 void TextStyle::Draw(DotMask& mask, int x, int baselineY, std::u32string_view text) const {
+  if (measureOnly_) {
+    return;
+  }
   float penX = float(x);
   std::vector<unsigned char> coverage;
   for (const char32_t c : text) {

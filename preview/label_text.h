@@ -26,6 +26,8 @@ class TextStyle {
   int LineHeight() const { return height_; }
   int Baseline() const { return baseline_; }
   int Width(std::u32string_view text) const;
+  // Only measures from now on: Draw leaves the mask as it is.
+  void SetMeasureOnly(bool measureOnly) { measureOnly_ = measureOnly; }
   // Draws the text with its baseline at row baselineY of the mask, starting at column x.
   void Draw(DotMask& mask, int x, int baselineY, std::u32string_view text) const;
 
@@ -37,6 +39,7 @@ class TextStyle {
   int height_ = 0;
   int baseline_ = 0;
   int advance_ = 0;  // a fixed-width font's advance
+  bool measureOnly_ = false;
 };
 
 }  // namespace tandrel

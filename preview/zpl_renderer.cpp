@@ -146,7 +146,8 @@ std::vector<std::u32string> WrapLines(const std::u32string& text, const TextStyl
 
 }  // namespace
 
-ZplRenderer::ZplRenderer(const PreviewOptions& options) : options_(options) {}
+ZplRenderer::ZplRenderer(const PreviewOptions& options, bool measureOnly)
+    : options_(options), measureOnly_(measureOnly) {}
 
 void ZplRenderer::Run(std::string_view file) {
   std::size_t i = file.find_first_of("^~");
@@ -165,7 +166,7 @@ void ZplRenderer::Run(std::string_view file) {
     std::string parameters(file.substr(
         nameEnd, next == std::string_view::npos ? std::string_view::npos : next - nameEnd));
     std::erase_if(parameters, [](char c) { return c == '\r' || c == '\n'; });
-    Command(name, parameters, i);
+    Command(name, parameters);
     i = next;
   }
   if (inLabel_) {
@@ -173,7 +174,7 @@ void ZplRenderer::Run(std::string_view file) {
   }
 }
 
-void ZplRenderer::Command(std::string_view name, std::string_view parameters, std::size_t offset) {
+void ZplRenderer::Command(std::string_view name, std::string_view parameters) {
   const std::vector<std::string_view> split = Split(parameters);
   if (name == "^XA") {
     inLabel_ = true;
@@ -182,7 +183,7 @@ void ZplRenderer::Command(std::string_view name, std::string_view parameters, st
     if (inLabel_) {
       EndLabel();
     }
-  } else if (!LabelCommand(name, split) && !FieldCommand(name, parameters, split, offset) &&
+  } else if (!LabelCommand(name, split) && !FieldCommand(name, parameters, split) &&
              !GraphicCommand(name, parameters, split)) {
     ++notDrawnCounts_[std::string(name)];
   }
@@ -224,7 +225,7 @@ bool ZplRenderer::LabelCommand(std::string_view name, const std::vector<std::str
 }
 
 bool ZplRenderer::FieldCommand(std::string_view name, std::string_view parameters,
-                               const std::vector<std::string_view>& p, std::size_t offset) {
+                               const std::vector<std::string_view>& p) {
   if (name == "^FO" || name == "^FT") {
     field_.x = IntPart(p, 0, 0);
     field_.y = IntPart(p, 1, 0);
@@ -245,7 +246,7 @@ bool ZplRenderer::FieldCommand(std::string_view name, std::string_view parameter
     field_.font = font;
   } else if (name == "^FD" || name == "^FV") {
     field_.data = std::string(parameters);
-    field_.dataOffset = offset;
+    field_.dataOrdinal = dataCount_++;
   } else if (name == "^FH") {
     field_.hexIndicator = parameters.empty() ? '_' : parameters[0];
   } else if (name == "^FR") {
@@ -316,13 +317,15 @@ std::u32string ZplRenderer::DecodeText(std::string_view bytes) const {
 }
 
 void ZplRenderer::DrawText(const std::string& data) {
-  const TextStyle style(field_.font.value_or(defaultFont_));
+  TextStyle style(field_.font.value_or(defaultFont_));
+  style.SetMeasureOnly(measureOnly_);
   const Orientation orientation = field_.orientation.value_or(defaultOrientation_);
   const std::u32string text = DecodeText(data);
   // Room above the cell for the accents of capitals, which the printer draws there too.
   const int headroom = (style.LineHeight() + 3) / 4;
   if (!field_.block) {
-    DotMask mask(style.Width(text), headroom + style.LineHeight());
+    // An empty field still has its place: one dot wide.
+    DotMask mask(std::max(style.Width(text), 1), headroom + style.LineHeight());
     style.Draw(mask, 0, headroom + style.Baseline(), text);
     Place(std::move(mask), orientation, headroom, {0, headroom + style.Baseline()}, FieldMode(),
           true);
@@ -489,8 +492,11 @@ void ZplRenderer::Place(DotMask mask, Orientation orientation, int headroom, Dot
   const int x = homeX_ + field_.x - at.x;
   const int y = homeY_ + field_.y - at.y;
   if (recordExtent) {
-    fields_.push_back({preview_.labels.size(), field_.dataOffset, x + boxEnd.x, y + boxEnd.y,
+    fields_.push_back({preview_.labels.size(), field_.dataOrdinal, x + boxEnd.x, y + boxEnd.y,
                        blockLines, blockLinesNeeded});
+  }
+  if (measureOnly_) {
+    return;
   }
   paints_.push_back({std::move(mask), orientation, x, y, mode});
 }
@@ -502,11 +508,18 @@ void ZplRenderer::PlaceGraphic(DotMask mask, bool white) {
   const int height = mask.height;
   int x = homeX_ + field_.x;
   int y = homeY_ + field_.y - (field_.typeset ? height : 0);
+  if (measureOnly_) {
+    return;
+  }
   paints_.push_back({std::move(mask), Orientation::kNormal, x, y, mode});
 }
 
 bool ZplRenderer::GraphicCommand(std::string_view name, std::string_view parameters,
                                  const std::vector<std::string_view>& p) {
+  // Graphics hold no values: measuring passes them by.
+  if (measureOnly_ && (name.starts_with("^G") || name == "~DG" || name == "^XG")) {
+    return true;
+  }
   if (name == "^GB") {
     const int thickness = std::clamp(IntPart(p, 2, 1), 1, kLargestSide);
     const int width = std::clamp(IntPart(p, 0, thickness), thickness, kLargestSide);
@@ -623,9 +636,11 @@ void ZplRenderer::EndLabel() {
                        ? labelLength_
                        : std::clamp(static_cast<int>(std::lround(options_.size.lengthMm * perMm)),
                                     1, kLargestSide);
-  picture.dots.assign(
-      static_cast<std::size_t>((picture.width + 7) / 8) * static_cast<std::size_t>(picture.height),
-      0);
+  if (!measureOnly_) {
+    picture.dots.assign(static_cast<std::size_t>((picture.width + 7) / 8) *
+                            static_cast<std::size_t>(picture.height),
+                        0);
+  }
   for (const PendingPaint& paint : paints_) {
     Paint(picture, paint.mask, paint.orientation, paint.x, paint.y, paint.mode);
   }

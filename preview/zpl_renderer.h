@@ -18,7 +18,7 @@ namespace tandrel {
 // Where a field with data (text or barcode) ended up, for the checks of values that do not fit.
 struct FieldExtent {
   std::size_t label = 0;     // index of its label
-  std::size_t offset = 0;    // where its ^FD or ^FV stands in the printer file
+  std::size_t ordinal = 0;   // how many ^FD and ^FV come before its own in the printer file
   int right = 0;             // one past its rightmost dot on the label
   int bottom = 0;            // one past its lowest dot
   int blockLines = 0;        // the lines of its ^FB; 0 without one
@@ -27,7 +27,8 @@ struct FieldExtent {
 
 class ZplRenderer {
  public:
-  explicit ZplRenderer(const PreviewOptions& options);
+  // measureOnly notes where the fields go and how large the labels are, and draws nothing.
+  explicit ZplRenderer(const PreviewOptions& options, bool measureOnly = false);
   void Run(std::string_view printerFile);
   const std::vector<FieldExtent>& Fields() const { return fields_; }
   Preview TakePreview();
@@ -51,7 +52,7 @@ class ZplRenderer {
     std::string barcode;  // its command, such as "^BC", with its parameters after it
     std::string barcodeParameters;
     std::optional<std::string> data;
-    std::size_t dataOffset = 0;
+    std::size_t dataOrdinal = 0;
   };
   struct PendingPaint {
     DotMask mask;
@@ -61,10 +62,10 @@ class ZplRenderer {
     PaintMode mode = PaintMode::kBlack;
   };
 
-  void Command(std::string_view name, std::string_view parameters, std::size_t offset);
+  void Command(std::string_view name, std::string_view parameters);
   bool LabelCommand(std::string_view name, const std::vector<std::string_view>& parameters);
   bool FieldCommand(std::string_view name, std::string_view parameters,
-                    const std::vector<std::string_view>& split, std::size_t offset);
+                    const std::vector<std::string_view>& split);
   bool GraphicCommand(std::string_view name, std::string_view parameters,
                       const std::vector<std::string_view>& split);
   void EndField();
@@ -81,6 +82,8 @@ class ZplRenderer {
   PaintMode FieldMode() const;
 
   PreviewOptions options_;
+  bool measureOnly_ = false;
+  std::size_t dataCount_ = 0;
   Preview preview_;
   std::map<std::string, int> notDrawnCounts_;
   std::vector<FieldExtent> fields_;
