@@ -13,6 +13,7 @@
 #include "cli/hot_folder.h"
 #include "generation/file_printer_sink.h"
 #include "generation/generation_pipeline.h"
+#include "generation/preview_printer_sink.h"
 #include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
@@ -31,6 +32,8 @@ constexpr char16_t kHelp[] =
     u"Bruk: tandrel-cli --mal FIL --xml FIL [--xml FIL ...] --printer FIL [valg]\n"
     u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
+    u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --preview BILDE.png [valg]\n"
+    u"      tandrel-cli --render PRINTERFIL --preview BILDE.png [valg]\n"
     u"      tandrel-cli --list-printers\n"
     u"      tandrel-cli --watch MAPPE --mal FIL (--printer FIL | --print-to SKRIVER)\n"
     u"                  [--done MAPPE] [--failed MAPPE] [valg]\n"
@@ -72,6 +75,19 @@ constexpr char16_t kHelp[] =
     u"                  vent s\u00e5 lenge p\u00e5 at skriveren har skrevet ut jobben\n"
     u"                  (standard: SkriverVent under [Program], ellers 30); ellers\n"
     u"                  avbrytes jobben og det er en feil\n"
+    u"  --preview BILDE.png\n"
+    u"                  tegn den utfylte ZPL-etiketten som et PNG-bilde; flere etiketter\n"
+    u"                  blir BILDE-2.png, BILDE-3.png osv.; alene skrives ingen\n"
+    u"                  printerfil og ingenting skrives ut; {navn} som i --printer\n"
+    u"  --render PRINTERFIL\n"
+    u"                  tegn en ferdig printerfil slik den er (med --preview)\n"
+    u"  --label-size BxL\n"
+    u"                  etikettens bredde og lengde i millimeter der printerfilen ikke\n"
+    u"                  har ^PW og ^LL (standard: Etikett under [Program], ellers\n"
+    u"                  101.6x152.4)\n"
+    u"  --dpmm 6|8|12|24\n"
+    u"                  skriverens punkter per millimeter (standard: Punkttetthet\n"
+    u"                  under [Program], ellers 8)\n"
     u"  --list-printers vis skriverk\u00f8ene med tilstanden deres\n"
     u"  --ini FIL       innstillingsfilen (standard: den Tandrel.ini som vinduet bruker)\n"
     u"  --check         skriv ingenting, men vis hvor hver plassholder f\u00e5r verdien fra\n"
@@ -109,6 +125,7 @@ constexpr char16_t kHelp[] =
     u"Eksempler\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --printer etikett.prn\n"
     u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --preview etikett.png\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to Zebra\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to tcp://10.0.0.5\n"
     u"  tandrel-cli --xml \"ordrer\\*.xml\" --printer \"ut\\{navn}.prn\" --mal etikett.zpl\n";
@@ -143,6 +160,10 @@ struct Arguments {
   bool quiet = false;
   std::optional<std::u16string> encoding;
   bool decodeXml = false;
+  std::optional<std::u16string> preview;  // the PNG of the first label
+  std::optional<std::u16string> render;   // a printer file drawn as it stands
+  std::optional<std::u16string> labelSize;
+  std::optional<std::u16string> dotsPerMm;
 };
 
 std::optional<std::u16string>* WatchOption(Arguments& parsed, const std::u16string& name) {
@@ -227,6 +248,14 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
       single = &parsed.printTo;
     } else if (name == u"--print-timeout") {
       single = &parsed.printTimeout;
+    } else if (name == u"--preview") {
+      single = &parsed.preview;
+    } else if (name == u"--render") {
+      single = &parsed.render;
+    } else if (name == u"--label-size") {
+      single = &parsed.labelSize;
+    } else if (name == u"--dpmm") {
+      single = &parsed.dotsPerMm;
     } else if (auto* watchOption = WatchOption(parsed, name)) {
       single = watchOption;
     } else if (name != u"--xml") {
@@ -234,7 +263,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
     }
     if (!value) {
       if (i + 1 >= arguments.size() || IsOption(arguments[i + 1])) {
-        return UsageError(name + (name == u"--settle" ? u" mangler en verdi" : u" mangler en fil"));
+        const bool takesValue = name == u"--settle" || name == u"--label-size" || name == u"--dpmm";
+        return UsageError(name + (takesValue ? u" mangler en verdi" : u" mangler en fil"));
       }
       value = arguments[++i];
     }
@@ -252,8 +282,30 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
   if (parsed.printTo && parsed.printTo->empty()) {
     return UsageError(u"--print-to mangler en skriver");
   }
+  if (parsed.labelSize && !ParseLabelSize(*parsed.labelSize)) {
+    return UsageError(
+        u"--label-size m\u00e5 v\u00e6re bredde x lengde i millimeter, for eksempel 101.6x152.4");
+  }
+  if (parsed.dotsPerMm && !ParseDotsPerMm(*parsed.dotsPerMm)) {
+    return UsageError(u"--dpmm m\u00e5 v\u00e6re 6, 8, 12 eller 24");
+  }
   if (parsed.listPrinters) {
     return parsed;
+  }
+  if (parsed.render) {
+    if (!parsed.preview) {
+      return UsageError(u"--render m\u00e5 ha --preview");
+    }
+    if (parsed.mal || !parsed.xml.empty() || parsed.printer || parsed.printTo || parsed.check ||
+        parsed.watch) {
+      return UsageError(
+          u"--render tegner en ferdig printerfil og brukes uten --mal, --xml, "
+          u"--printer, --print-to, --check og --watch");
+    }
+    return parsed;
+  }
+  if (parsed.preview && (parsed.check || parsed.watch)) {
+    return UsageError(u"--preview kan ikke brukes sammen med --check eller --watch");
   }
   if (parsed.watch || parsed.done || parsed.failed || parsed.settle) {
     return CheckWatchUsage(std::move(parsed));
@@ -261,8 +313,8 @@ std::variant<Arguments, CommandLineResult> Parse(const std::vector<std::u16strin
   if (!parsed.mal || parsed.xml.empty()) {
     return UsageError(u"--mal og --xml m\u00e5 oppgis");
   }
-  if (!parsed.printer && !parsed.check && !parsed.printTo) {
-    return UsageError(u"--printer m\u00e5 oppgis (eller --print-to eller --check)");
+  if (!parsed.printer && !parsed.check && !parsed.printTo && !parsed.preview) {
+    return UsageError(u"--printer m\u00e5 oppgis (eller --print-to, --preview eller --check)");
   }
   if (parsed.encoding && *parsed.encoding != u"template" && *parsed.encoding != u"utf-8") {
     return UsageError(u"--encoding tar template (malens eget tegnsett) eller utf-8");
@@ -327,21 +379,22 @@ struct DataFile {
   std::u16string path;
   bool found = true;
   std::u16string printer;
+  std::u16string preview;
 };
 
 std::vector<DataFile> DataFiles(const std::vector<std::u16string>& patterns) {
   std::vector<DataFile> files;
   for (const auto& pattern : patterns) {
     if (pattern == kStandardStream || !HasWildcards(pattern)) {
-      files.push_back({pattern, true, {}});
+      files.push_back({pattern, true, {}, {}});
       continue;
     }
     const auto matches = FindMatchingFiles(pattern);
     if (matches.empty()) {
-      files.push_back({pattern, false, {}});
+      files.push_back({pattern, false, {}, {}});
     }
     for (const auto& match : matches) {
-      files.push_back({match, true, {}});
+      files.push_back({match, true, {}, {}});
     }
   }
   return files;
@@ -374,6 +427,7 @@ class CommandLineRun {
   CommandLineRun(Arguments arguments, const std::u16string& defaultIni,
                  const StandardInputReader& readStandardInput, CommandLineOutput& output)
       : output_(output),
+        readStandardInput_(readStandardInput),
         arguments_(std::move(arguments)),
         // The profile functions look for a relative name in the Windows folder: make it full.
         settings_(ExpandFileName(arguments_.ini.value_or(defaultIni))),
@@ -382,8 +436,10 @@ class CommandLineRun {
             [&readStandardInput](const std::u16string& path) {
               return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
             },
-            GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
-                                arguments_.decodeXml}) {}
+            GenerationOverrides{
+                arguments_.strict, EncodingOverride(arguments_.encoding), arguments_.decodeXml,
+                arguments_.labelSize ? ParseLabelSize(*arguments_.labelSize) : std::nullopt,
+                arguments_.dotsPerMm ? ParseDotsPerMm(*arguments_.dotsPerMm) : std::nullopt}) {}
 
   CommandLineResult Run() {
     if (arguments_.listPrinters) {
@@ -392,9 +448,17 @@ class CommandLineRun {
     if (arguments_.watch) {
       return Watch();
     }
+    if (arguments_.render) {
+      return Render();
+    }
     auto files = DataFiles(arguments_.xml);
     if (!arguments_.check && arguments_.printer) {
-      if (auto usage = FormPrinterPaths(files)) {
+      if (auto usage = FormPaths(files, *arguments_.printer, u"--printer", &DataFile::printer)) {
+        return *usage;
+      }
+    }
+    if (arguments_.preview) {
+      if (auto usage = FormPaths(files, *arguments_.preview, u"--preview", &DataFile::preview)) {
         return *usage;
       }
     }
@@ -415,19 +479,21 @@ class CommandLineRun {
   }
 
  private:
-  // Puts each data file's name into the printer path; wrong usage when several data files
-  // would share a path without {navn}.
-  std::optional<CommandLineResult> FormPrinterPaths(std::vector<DataFile>& files) const {
-    const std::u16string& printer = *arguments_.printer;
-    const bool hasName = printer.find(kNameField) != std::u16string::npos;
+  // Puts each data file's name into the printer (or preview) path; wrong usage when several
+  // data files would share a path without {navn}.
+  std::optional<CommandLineResult> FormPaths(std::vector<DataFile>& files,
+                                             const std::u16string& path,
+                                             const std::u16string& option,
+                                             std::u16string DataFile::*field) const {
+    const bool hasName = path.find(kNameField) != std::u16string::npos;
     if (files.size() > 1 && !hasName) {
-      return UsageError(u"med flere datafiler m\u00e5 --printer inneholde {navn}");
+      return UsageError(u"med flere datafiler m\u00e5 " + option + u" inneholde {navn}");
     }
     if (hasName && arguments_.xml.front() == kStandardStream) {
       return UsageError(u"{navn} kan ikke brukes med --xml -");
     }
     for (auto& file : files) {
-      file.printer = ReplaceAll(printer, kNameField, ExtractFileNameWithoutExt(file.path));
+      file.*field = ReplaceAll(path, kNameField, ExtractFileNameWithoutExt(file.path));
     }
     return std::nullopt;
   }
@@ -467,6 +533,7 @@ class CommandLineRun {
   struct Told {
     std::vector<std::u16string> warnings;
     std::optional<Failure> failure;
+    std::vector<std::u16string> notDrawn;  // by the preview
   };
 
   CommandLineResult Generate(const std::vector<DataFile>& files) {
@@ -483,7 +550,9 @@ class CommandLineRun {
     told.reserve(files.size());
     // A printer is sent each job after its printer file is in place, so a printing batch
     // puts each file in place on its own.
-    FileReplacementBatch* const together = arguments_.printTo ? nullptr : &durable;
+    // So does a previewing batch, whose preview may fail after its printer file is handed on.
+    FileReplacementBatch* const together =
+        arguments_.printTo || arguments_.preview ? nullptr : &durable;
     for (const auto& file : files) {
       told.push_back(GenerateOne(file, together));
     }
@@ -522,10 +591,16 @@ class CommandLineRun {
         output_.Err(prefix + u"Advarsel: " + warning + u"\n");
       }
     }
+    if (!arguments_.quiet && !told.notDrawn.empty()) {
+      output_.Err(prefix + PreviewNotDrawnText(told.notDrawn) + u"\n");
+    }
     if (told.failure) {
       const Failure& failure = *told.failure;
       output_.Err(prefix + failure.message + u"\n" +
                   (failure.file.empty() ? u"" : prefix + failure.file + u"\n"));
+    } else if (!arguments_.quiet && !file.preview.empty() && file.printer.empty() &&
+               !arguments_.printTo) {
+      output_.Out(prefix + u"Forh\u00e5ndsvisning skrevet: " + file.preview + u"\n");
     } else if (!arguments_.quiet && file.printer != kStandardStream) {
       const std::u16string message =
           arguments_.printTo ? SentMessage(*arguments_.printTo) : kSuccessMessage;
@@ -539,8 +614,9 @@ class CommandLineRun {
   // batch's others, when there is a batch) or standard output.
   Told GenerateOne(const DataFile& file, FileReplacementBatch* batch) {
     if (!file.found) {
-      return {{}, NothingMatches(file)};
+      return {{}, NothingMatches(file), {}};
     }
+    const PreviewPrinterSink* previewSink = nullptr;
     const SinkOpener openSink = [&]() -> std::unique_ptr<PrinterSink> {
       std::unique_ptr<PrinterSink> sink;
       if (file.printer == kStandardStream) {
@@ -550,13 +626,23 @@ class CommandLineRun {
       } else if (!file.printer.empty()) {
         sink = std::make_unique<FilePrinterSink>(file.printer);
       }
-      return ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path,
-                         PrintTimeout());
+      sink =
+          ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path, PrintTimeout());
+      if (!file.preview.empty()) {
+        auto preview = std::make_unique<PreviewPrinterSink>(std::move(sink), file.preview,
+                                                            pipeline_.Options().preview);
+        previewSink = preview.get();
+        sink = std::move(preview);
+      }
+      return sink;
     };
     RunOutcome outcome = pipeline_.Run(file.path, &openSink);
-    Told told{std::move(outcome.warnings), std::nullopt};
+    Told told{std::move(outcome.warnings), std::nullopt, {}};
+    if (previewSink != nullptr) {
+      told.notDrawn = previewSink->NotDrawn();
+    }
     if (outcome.failure) {
-      told.failure = RunFailureOf(*outcome.failure, file.path, file.printer);
+      told.failure = RunFailureOf(*outcome.failure, file.path, file.printer, file.preview);
     }
     return told;
   }
@@ -564,9 +650,12 @@ class CommandLineRun {
   // The failure of a data file's run as the command line prints it, with the line that names
   // the input it concerns; a printer that did not print is named as the target it is.
   Failure RunFailureOf(const RunFailure& failure, const std::u16string& dataPath,
-                       const std::u16string& printerPath) const {
+                       const std::u16string& printerPath,
+                       const std::u16string& previewPath = {}) const {
     try {
       failure.Rethrow();
+    } catch (const EPreviewNotZpl& error) {
+      return {ErrorDisplayText(error), FileLine(u"forh\u00e5ndsvisning", previewPath)};
     } catch (const EPrintError& error) {
       return {ErrorDisplayText(error), u"skriver: " + arguments_.printTo.value_or(u"")};
     } catch (...) {
@@ -576,6 +665,49 @@ class CommandLineRun {
                               : input == RunInput::kPrinter  ? printerPath
                               : input == RunInput::kSettings ? settings_.FileName()
                                                              : *arguments_.mal);
+  }
+
+  // --render: an existing printer file drawn as it stands, with no filling.
+  CommandLineResult Render() {
+    GenerationOptions options = ReadGenerationOptions(settings_);
+    const std::u16string& path = *arguments_.render;
+    if (arguments_.labelSize) {
+      options.preview.size = *ParseLabelSize(*arguments_.labelSize);
+    }
+    if (arguments_.dotsPerMm) {
+      options.preview.dotsPerMm = *ParseDotsPerMm(*arguments_.dotsPerMm);
+    }
+    std::string bytes;
+    try {
+      bytes = path == kStandardStream ? readStandardInput_() : ReadInputFile(path);
+    } catch (const std::exception& error) {
+      return Failed({ErrorDisplayText(error), FileLine(u"printer", path)});
+    }
+    std::vector<std::u16string> notDrawn;
+    try {
+      notDrawn = WritePreview(bytes, *arguments_.preview, options.preview);
+    } catch (const EPreviewNotZpl& error) {
+      return Failed({ErrorDisplayText(error), FileLine(u"printer", path)});
+    } catch (const std::exception& error) {
+      return Failed(
+          {ErrorDisplayText(error), FileLine(u"forh\u00e5ndsvisning", *arguments_.preview)});
+    }
+    if (!arguments_.quiet && !notDrawn.empty()) {
+      output_.Err(PreviewNotDrawnText(notDrawn) + u"\n");
+    }
+    return {
+        0,
+        arguments_.quiet ? u"" : u"Forh\u00e5ndsvisning skrevet: " + *arguments_.preview + u"\n",
+        u"",
+        {}};
+  }
+
+  static std::u16string PreviewNotDrawnText(const std::vector<std::u16string>& notDrawn) {
+    std::u16string text = u"Forh\u00e5ndsvisningen tegnet ikke: ";
+    for (std::size_t i = 0; i < notDrawn.size(); ++i) {
+      text += (i > 0 ? u", " : u"") + notDrawn[i];
+    }
+    return text;
   }
 
   CommandLineResult Watch() {
@@ -675,6 +807,7 @@ class CommandLineRun {
   }
 
   CommandLineOutput& output_;
+  const StandardInputReader& readStandardInput_;
   Arguments arguments_;
   const TIniFile settings_;
   GenerationPipeline pipeline_;

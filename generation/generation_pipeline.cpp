@@ -36,13 +36,40 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
 
 }  // namespace
 
+void GenerationPipeline::AddFitWarnings(RunOutcome& outcome, bool inTemplateEncoding) const {
+  if (fitTemplate_.fields.empty() || !outcome.filled.text) {
+    return;
+  }
+  std::string printerFile;
+  try {
+    if (inTemplateEncoding) {
+      outcome.filled.text->Write(FilledEncoding::kTemplate,
+                                 [&](std::string_view piece) { printerFile.append(piece); });
+    } else {
+      printerFile = outcome.filled.text->Utf8();
+    }
+  } catch (const EConvertError&) {
+    return;  // a value the template's encoding cannot hold: the run is refused for it
+  }
+  std::vector<std::u16string> taken;
+  for (const PlaceholderUse& use : outcome.filled.placeholders) {
+    if (use.source != ValueSource::None) {
+      taken.push_back(use.name);
+    }
+  }
+  std::vector<std::u16string> warnings =
+      FitWarnings(fitTemplate_, printerFile, taken, options_.preview);
+  outcome.printerNotes.insert(outcome.printerNotes.end(), warnings.begin(), warnings.end());
+}
+
 std::string ReadInputFile(const std::u16string& path) {
   return ReadFileBytes(path);
 }
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        bool strict)
-    : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false}) {}
+    : GenerationPipeline(settings, std::move(read),
+                         GenerationOverrides{strict, {}, false, {}, {}}) {}
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        GenerationOverrides overrides)
@@ -56,9 +83,12 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   options_.strict = options_.strict || overrides_.strict;
   options_.encoding = overrides_.encoding.value_or(options_.encoding);
   options_.decodeXml = options_.decodeXml || overrides_.decodeXml;
+  options_.preview.size = overrides_.labelSize.value_or(options_.preview.size);
+  options_.preview.dotsPerMm = overrides_.dotsPerMm.value_or(options_.preview.dotsPerMm);
   return Try(RunInput::kTemplate, [&] {
     template_ = TemplateFromFileBytes(read_(templatePath));
     traits_ = ReadTemplateTraits(template_);
+    fitTemplate_ = traits_.zpl ? ReadFitTemplate(template_, options_.preview) : FitTemplate{};
   });
 }
 
@@ -79,6 +109,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
                                template_.encoding == TextEncoding::kUtf8WithoutMark;
     outcome.printerNotes = PrinterLanguageWarnings(
         traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8);
+    AddFitWarnings(outcome, inTemplateEncoding);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);
       if (inTemplateEncoding) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generation/fit_check.h"
 #include "generation/generation_options.h"
 #include "generation/placeholder_report.h"
 #include "generation/printer_language.h"
@@ -64,7 +65,8 @@ struct RunOutcome {
   // then the printer notes.
   std::vector<std::u16string> warnings;
   // What the printer will make of the file: a ZPL code page that is not UTF-8, binary data
-  // that UTF-8 changes. Made also when the run only reports.
+  // that UTF-8 changes, a value that does not fit on the label. Made also when the run only
+  // reports.
   std::vector<std::u16string> printerNotes;
   std::optional<RunFailure> failure;
 };
@@ -93,12 +95,16 @@ class GenerationPipeline {
   RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink);
 
  private:
+  // Adds to the outcome's printer notes a warning for each value that does not fit.
+  void AddFitWarnings(RunOutcome& outcome, bool inTemplateEncoding) const;
+
   const SettingsSource& settings_;
   InputReader read_;
   GenerationOverrides overrides_;
   GenerationOptions options_;
   TemplateText template_;
   TemplateTraits traits_;
+  FitTemplate fitTemplate_;
 };
 
 // One run of a template, a data file and a printer file, as the window's "Generer" makes

@@ -1,0 +1,44 @@
+// Values that no longer fit on a ZPL label: a filled field that ends past the print width
+// (^PW) or below the label length (^LL), and a filled ^FB block that needs more lines than it
+// holds, each named by its placeholder and the line of its field in the template.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generation/template_text.h"
+#include "preview/label_preview.h"
+#include "preview/zpl_renderer.h"
+
+namespace tandrel {
+
+// The template's ^FD and ^FV fields, in order, with the placeholders in each.
+struct FitTemplate {
+  struct Field {
+    std::size_t ordinal = 0;  // how many ^FD and ^FV come before it
+    std::size_t line = 0;
+    std::vector<std::u16string> placeholders;  // as written, "[Kunde]"
+  };
+  std::size_t fieldCount = 0;
+  std::vector<Field> fields;  // only those that hold a placeholder
+  // Where those fields end with every placeholder empty: a field that passes a limit even
+  // so does not fit by its design, not by its value.
+  std::vector<FieldExtent> emptied;
+  std::vector<LabelPicture> emptiedLabels;  // their sizes only
+};
+
+// Reads the template's fields; none when it is not ZPL.
+FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptions& options);
+
+// The warnings for the filled printer file of the template: one per field whose value does
+// not fit. taken are the placeholders that got their value in this run (names without the
+// brackets); a field is named only by those. None when the filled file's fields no longer
+// line up with the template's (a value that brought in a ^FD of its own).
+std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
+                                        std::string_view printerFile,
+                                        const std::vector<std::u16string>& taken,
+                                        const PreviewOptions& options);
+
+}  // namespace tandrel
