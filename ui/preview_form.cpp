@@ -32,6 +32,7 @@ class SinkInto final : public PrinterSink {
 // The printer file of the run, or its failure's text.
 struct FilledFile {
   std::string bytes;
+  PreviewOptions options;  // the label size and density of the settings
   std::vector<std::u16string> warnings;
   std::optional<std::u16string> failure;
 };
@@ -41,6 +42,7 @@ FilledFile FillIntoMemory(const GenerationPaths& paths, const SettingsSource& se
   GenerationPipeline pipeline(settings, ReadInputFile);
   std::optional<RunFailure> failure = pipeline.Prepare(paths.Mal);
   if (!failure) {
+    filled.options = pipeline.Options().preview;
     MemoryPrinterSink memory;
     const SinkOpener openMemory = [&memory] { return std::make_unique<SinkInto>(memory); };
     RunOutcome outcome = pipeline.Run(paths.Xml, &openMemory);
@@ -94,7 +96,7 @@ void PreviewForm::Update(const GenerationPaths& paths, const SettingsSource& set
     notes_.push_back(*filled.failure);
   } else {
     try {
-      drawn = RenderPreview(filled.bytes, PreviewOptions{});
+      drawn = RenderPreview(filled.bytes, filled.options);
     } catch (...) {
       notes_.push_back(FailureText());
     }

@@ -35,10 +35,11 @@ PictureSize DrawnSize(int width, int height, PreviewZoom zoom, PictureSize area)
 class PreviewForm {
  public:
   // Fills the template with the data file of the paths through the generation pipeline into
-  // memory, with the settings' options and values, and draws its labels. The printer path and
-  // the printer of "Skriver" are not used: nothing is written or printed, and the settings
-  // file is only read. A run or a drawing that fails shows its message among the notes and no
-  // label. After an update the same label number stays in view where the file still has it.
+  // memory, with the settings' options and values, and draws its labels at the label size and
+  // density of "Etikett" and "Punkttetthet". The printer path and the printer of "Skriver"
+  // are not used: nothing is written or printed, and the settings file is only read. A run or
+  // a drawing that fails shows its message among the notes and no label. After an update the
+  // same label number stays in view where the file still has it.
   void Update(const GenerationPaths& paths, const SettingsSource& settings);
 
   void NextClick();
