@@ -3,6 +3,7 @@
 // sees it (its texts, and the label's pixels on the screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -104,11 +105,13 @@ COLORREF PixelAt(HWND window, int x, int y) {
   return colour;
 }
 
-// Where the label's top-left dot is in the view: a label smaller than the view is centred.
+// Where the label's top-left dot is in the view, one to one and not scrolled: across and down,
+// a label smaller than the view is centred, a larger one starts at the view's edge.
 POINT LabelOrigin(HWND view, int width, int height) {
   RECT client{};
   GetClientRect(view, &client);
-  return POINT{(client.right - width) / 2, (client.bottom - height) / 2};
+  return POINT{std::max(0L, (client.right - width) / 2),
+               std::max(0L, (client.bottom - height) / 2)};
 }
 
 TEST_F(TandrelPreview, TheWindowMenuOpensThePreviewOfTheFieldsWithoutWritingAnything) {

@@ -255,9 +255,7 @@ void MainWindow::OpenPreview() {
       preview_ = std::make_unique<PreviewWindow>(
           [this](PreviewForm& preview) { form_.UpdatePreview(preview); }, this);
     }
-    preview_->show();
-    preview_->raise();
-    preview_->activateWindow();
+    preview_->Show();
     preview_->Refresh();
   });
 }

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -101,6 +103,21 @@ PreviewWindow::PreviewWindow(std::function<void(PreviewForm&)> update, QWidget* 
     ShowForm();
   });
   ShowForm();
+}
+
+void PreviewWindow::Show() {
+  if (!shown_) {
+    shown_ = true;
+    if (const QWidget* owner = parentWidget(); owner != nullptr && owner->screen() != nullptr) {
+      const QRect work = owner->screen()->availableGeometry();
+      const QRect beside = owner->frameGeometry();
+      move(std::clamp(beside.right() + 1, work.left(), std::max(work.right() - width(), 0)),
+           std::clamp(beside.top(), work.top(), std::max(work.bottom() - height(), 0)));
+    }
+  }
+  show();
+  raise();
+  activateWindow();
 }
 
 void PreviewWindow::Refresh() {

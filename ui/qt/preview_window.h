@@ -39,6 +39,9 @@ class PreviewWindow final : public QWidget {
   PreviewWindow(std::function<void(PreviewForm&)> update, QWidget* owner);
 
   PreviewForm& Form() noexcept { return form_; }
+  // Shows the window (the first time beside its owner, where it fits on the owner's screen)
+  // and brings it to the front.
+  void Show();
   // Fills the form anew and shows it.
   void Refresh();
 
@@ -62,6 +65,7 @@ class PreviewWindow final : public QWidget {
   QScrollArea area_;
   LabelCanvas canvas_;
   QLabel notes_;
+  bool shown_ = false;
 };
 
 }  // namespace tandrel::qt
