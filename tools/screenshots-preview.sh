@@ -2,8 +2,9 @@
 # Takes screenshots of the preview window "Forhåndsvisning" on a virtual display, opened with
 # F5 from the main window with the sample files of Data/ in its fields: Tandrel.exe under Wine
 # (in a Wine virtual desktop, which draws the title bars) and the Linux Tandrel (no window
-# manager, so no title bar). Writes preview-windows.png and preview-linux.png (the screen
-# with both windows) into the output folder.
+# manager, so no title bar). Writes preview-windows.png and preview-linux.png (the part of
+# the screen that shows both windows), and preview-windows-menu.png (the window menu with its
+# item) into the output folder.
 #
 #   tools/screenshots-preview.sh [build/windows/bin] [build/native/bin] [output folder]
 #
@@ -19,7 +20,7 @@ source "$root/tools/main_window.sh"
 if [ "${1:-}" = "--inside" ]; then
   kind="$2" picture="$3" area="$4"
   if [ "$kind" = windows ]; then
-    "$root/scripts/wine-run.sh" explorer /desktop=Tandrel,1000x760 'C:\Tandrel\Tandrel.exe' &
+    "$root/scripts/wine-run.sh" explorer /desktop=Tandrel,1420x760 'C:\Tandrel\Tandrel.exe' &
   else
     QT_QPA_PLATFORM=xcb /tmp/TandrelPreview/Tandrel &
   fi
@@ -28,10 +29,21 @@ if [ "${1:-}" = "--inside" ]; then
   sleep 2
   xdotool mousemove --window "$window" 120 30 click 1
   sleep 0.5
+  if [ "$kind" = windows ]; then
+    # The window menu with its item, as Alt+Space opens it.
+    xdotool key --window "$window" alt+space
+    sleep 1
+    import -window root -crop 420x300+480+230 +repage "${picture%.png}-menu.png"
+    xdotool key --window "$window" Escape
+    sleep 0.5
+    xdotool mousemove --window "$window" 120 30 click 1
+    sleep 0.5
+  fi
   xdotool key --window "$window" F5
   sleep 3 # the preview opens and paints
-  if [ "$area" = windows ]; then
-    # The union of both windows' places on the screen.
+  if [ "$area" = both ]; then
+    # The union of both windows' places on the screen (the Linux windows; Wine's windows
+    # inside its virtual desktop report no places of their own, so there the desktop is taken).
     area="$(for w in "$window" "$(xdotool search --name '^Forh' | head -n 1)"; do
       xdotool getwindowgeometry --shell "$w"
     done | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 }
@@ -65,10 +77,10 @@ cp "$windows_bin/Tandrel.exe" "$work/"
 cp -r "$root/Data" "$windows_bin/fonts" "$work/"
 printf '[Program]\r\nMal=%s\r\nXml=%s\r\nPrinter=%s\r\n' 'C:\Tandrel\Data\etikett.zpl' \
   'C:\Tandrel\Data\ordre.xml' 'C:\Tandrel\etikett.prn' >"$work/Tandrel.ini"
-TANDREL_WINEPREFIX="$prefix" xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$0" --inside windows "$out/preview-windows.png" 1000x760+0+0
+TANDREL_WINEPREFIX="$prefix" xvfb-run -a -s "-screen 0 1600x1024x24" \
+  "$0" --inside windows "$out/preview-windows.png" 940x760+480+0
 WINEPREFIX="$prefix" wineserver --wait || true
-echo "$out/preview-windows.png"
+echo "$out/preview-windows.png, $out/preview-windows-menu.png"
 
 # Linux, in a short fixed folder.
 folder=/tmp/TandrelPreview
@@ -82,6 +94,7 @@ cp "$native_bin/Tandrel" "$folder/"
 cp -r "$root/Data" "$native_bin/fonts" "$folder/"
 printf '[Program]\nMal=%s\nXml=%s\nPrinter=%s\n' "$folder/Data/etikett.zpl" \
   "$folder/Data/ordre.xml" "$folder/etikett.prn" >"$folder/Tandrel.ini"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$0" --inside linux "$out/preview-linux.png" windows
+# A screen wide enough for the preview beside the centred main window.
+xvfb-run -a -s "-screen 0 1600x1024x24" \
+  "$0" --inside linux "$out/preview-linux.png" both
 echo "$out/preview-linux.png"
