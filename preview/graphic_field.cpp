@@ -52,7 +52,8 @@ std::string DecodeBase64(std::string_view text) {
 }
 
 // The hex digits with the compression expanded: G to Y repeat the next digit 1 to 19 times,
-// g to z 20 to 400 times; "," ends a row with zeros, "!" with ones, ":" repeats the row before.
+// g to z 20 to 400 times; "," fills the row with zeros, "!" with ones, ":" repeats the row
+// before.
 std::string ExpandHex(std::string_view data, int bytesPerRow) {
   const auto rowDigits = static_cast<std::size_t>(bytesPerRow) * 2;
   std::string digits;
@@ -64,9 +65,8 @@ std::string ExpandHex(std::string_view data, int bytesPerRow) {
     } else if (c >= 'g' && c <= 'z') {
       repeat += static_cast<std::size_t>(c - 'g' + 1) * 20;
     } else if (c == ',' || c == '!') {
-      if (digits.size() % rowDigits != 0) {
-        digits.append(rowDigits - digits.size() % rowDigits, c == ',' ? '0' : 'F');
-      }
+      // At the start of a row, the whole row.
+      digits.append(rowDigits - digits.size() % rowDigits, c == ',' ? '0' : 'F');
       repeat = 0;
     } else if (c == ':') {
       const std::size_t start = rowStart();

@@ -443,6 +443,7 @@ void ZplRenderer::DrawBarcodeField(const std::string& data) {
     request.data = std::string(text);
   } else if (name == "^BX") {
     request.symbology = BARCODE_DATAMATRIX;
+    request.option3 = DM_SQUARE;  // square unless columns and rows ask otherwise
     request.moduleWidth = std::clamp(IntPart(p, 1, moduleWidth_ * 2), 1, 100);
   } else if (name == "^BO") {
     request.symbology = BARCODE_AZTEC;
