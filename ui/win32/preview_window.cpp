@@ -7,6 +7,7 @@
 
 #include "platform/exceptions.h"
 #include "ui/win32/application.h"
+#include "ui/win32/controls.h"
 #include "ui/window_design.h"
 
 namespace tandrel::win32 {
@@ -35,18 +36,6 @@ constexpr int kStartWidth = 520;
 constexpr int kStartHeight = 720;
 // How far one click on a scroll arrow moves the label, in pixels.
 constexpr int kScrollLine = 16;
-
-WNDCLASSEXW ClassOf(HINSTANCE instance, const wchar_t* name, HBRUSH background) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = Window::Procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = background;
-  windowClass.lpszClassName = name;
-  return windowClass;
-}
 
 HWND CreateChild(HWND parent, HINSTANCE instance, const wchar_t* windowClass, const wchar_t* text,
                  DWORD style, int id) {
@@ -200,8 +189,9 @@ PreviewWindow::PreviewWindow(TApplication& application, HINSTANCE instance, HWND
     : application_(application),
       instance_(instance),
       update_(std::move(update)),
-      windowClass_(ClassOf(instance, kPreviewClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))),
-      viewClass_(ClassOf(instance, kLabelViewClass, nullptr)) {
+      windowClass_(
+          ControlClass(instance, kPreviewClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))),
+      viewClass_(ControlClass(instance, kLabelViewClass, nullptr)) {
   if (!Create(0, kPreviewClass, ToWide(kPreviewCaption).c_str(),
               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner, 0,
               instance)) {
