@@ -253,7 +253,7 @@ void MainWindow::OpenPreview() {
   Guard([this] {
     if (!preview_) {
       preview_ = std::make_unique<PreviewWindow>(
-          [this](PreviewForm& preview) { form_.UpdatePreview(preview); }, this);
+          [this](PreviewForm& preview) { Guard([&] { form_.UpdatePreview(preview); }); }, this);
     }
     preview_->Show();
     preview_->Refresh();

@@ -1,6 +1,5 @@
 #include "ui/qt/preview_window.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -64,7 +63,11 @@ PreviewWindow::PreviewWindow(std::function<void(PreviewForm&)> update, QWidget* 
       zoom_(this),
       area_(this),
       canvas_(&area_),
-      notes_(this) {
+      notes_(this),
+      updateKey_(QKeySequence(Qt::Key_F5), this),
+      previousKeys_(this),
+      nextKeys_(this),
+      closeKey_(QKeySequence(Qt::Key_Escape), this) {
   setWindowTitle(ToQString(kPreviewCaption));
   setObjectName(QStringLiteral("Forhandsvisning"));
   resize(kStartWidth, kStartHeight);
@@ -102,6 +105,12 @@ PreviewWindow::PreviewWindow(std::function<void(PreviewForm&)> update, QWidget* 
     form_.ZoomClick();
     ShowForm();
   });
+  previousKeys_.setKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_PageUp)});
+  nextKeys_.setKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_PageDown)});
+  QObject::connect(&updateKey_, &QShortcut::activated, this, [this] { Refresh(); });
+  QObject::connect(&previousKeys_, &QShortcut::activated, &previous_, &QPushButton::click);
+  QObject::connect(&nextKeys_, &QShortcut::activated, &next_, &QPushButton::click);
+  QObject::connect(&closeKey_, &QShortcut::activated, this, &QWidget::close);
   ShowForm();
 }
 
@@ -145,27 +154,6 @@ void PreviewWindow::ShowForm() {
   }
   notes_.setText(notes);
   notes_.setVisible(!notes.isEmpty());
-}
-
-void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_F5:
-      Refresh();
-      return;
-    case Qt::Key_Left:
-    case Qt::Key_PageUp:
-      previous_.click();
-      return;
-    case Qt::Key_Right:
-    case Qt::Key_PageDown:
-      next_.click();
-      return;
-    case Qt::Key_Escape:
-      close();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
 }
 
 }  // namespace tandrel::qt

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QWidget>
 #include <functional>
 
@@ -45,10 +46,6 @@ class PreviewWindow final : public QWidget {
   // Fills the form anew and shows it.
   void Refresh();
 
- protected:
-  // F5 updates; Left or Page Up the previous label, Right or Page Down the next; Escape closes.
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   // Shows what the form holds now.
   void ShowForm();
@@ -65,6 +62,12 @@ class PreviewWindow final : public QWidget {
   QScrollArea area_;
   LabelCanvas canvas_;
   QLabel notes_;
+  // The keys, wherever the focus is in the window: F5 updates; Left or Page Up the previous
+  // label, Right or Page Down the next; Escape closes.
+  QShortcut updateKey_;
+  QShortcut previousKeys_;
+  QShortcut nextKeys_;
+  QShortcut closeKey_;
   bool shown_ = false;
 };
 

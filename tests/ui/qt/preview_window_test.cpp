@@ -133,7 +133,11 @@ class PreviewWindowTest : public QObject {
   void pagesAndZooms() {
     Start();
     window_->OpenPreview();
-    QTest::keyClick(&Preview(), Qt::Key_Right);
+    // The keys go to the window the user works in: the preview, once it opened. (The
+    // offscreen platform has no window manager to make it active, so the test does.)
+    QApplication::setActiveWindow(&Preview());
+    QVERIFY(QTest::qWaitForWindowActive(&Preview()));
+    QTest::keyClick(&InPreview<QPushButton>("Zoom"), Qt::Key_Right);
     QCOMPARE(PageText(), QStringLiteral("Etikett 2 av 2"));
     QCOMPARE(Picture().size(), QSize(600, 200));
     QVERIFY(!InPreview<QPushButton>("Neste").isEnabled());
