@@ -669,13 +669,13 @@ class CommandLineRun {
 
   // --render: an existing printer file drawn as it stands, with no filling.
   CommandLineResult Render() {
-    GenerationOptions options = ReadGenerationOptions(settings_);
+    PreviewOptions options = ReadPreviewOptions(settings_);
     const std::u16string& path = *arguments_.render;
     if (arguments_.labelSize) {
-      options.preview.size = *ParseLabelSize(*arguments_.labelSize);
+      options.size = *ParseLabelSize(*arguments_.labelSize);
     }
     if (arguments_.dotsPerMm) {
-      options.preview.dotsPerMm = *ParseDotsPerMm(*arguments_.dotsPerMm);
+      options.dotsPerMm = *ParseDotsPerMm(*arguments_.dotsPerMm);
     }
     std::string bytes;
     try {
@@ -685,7 +685,7 @@ class CommandLineRun {
     }
     std::vector<std::u16string> notDrawn;
     try {
-      notDrawn = WritePreview(bytes, *arguments_.preview, options.preview);
+      notDrawn = WritePreview(bytes, *arguments_.preview, options);
     } catch (const EPreviewNotZpl& error) {
       return Failed({ErrorDisplayText(error), FileLine(u"printer", path)});
     } catch (const std::exception& error) {

@@ -76,6 +76,31 @@ std::optional<int> ParseDotsPerMm(std::u16string_view text) {
   return std::nullopt;
 }
 
+PreviewOptions ReadPreviewOptions(const SettingsSource& settings) {
+  PreviewOptions preview;
+  const std::u16string size = settings.ReadString(u"Program", u"Etikett", u"");
+  if (!size.empty()) {
+    const auto parsed = ParseLabelSize(size);
+    if (!parsed) {
+      throw EConvertError(u"Etikett \u00ab" + size +
+                          u"\u00bb i [Program] er ugyldig (bruk bredde x lengde i millimeter, "
+                          u"for eksempel 101.6x152.4)");
+    }
+    preview.size = *parsed;
+  }
+  const std::u16string density = settings.ReadString(u"Program", u"Punkttetthet", u"");
+  if (!density.empty()) {
+    const auto parsed = ParseDotsPerMm(density);
+    if (!parsed) {
+      throw EConvertError(u"Punkttetthet \u00ab" + density +
+                          u"\u00bb i [Program] er ugyldig (bruk 6, 8, 12 eller 24 punkter per "
+                          u"millimeter)");
+    }
+    preview.dotsPerMm = *parsed;
+  }
+  return preview;
+}
+
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   GenerationOptions options;
   const std::u16string strict = settings.ReadString(u"Program", u"Streng", u"");
@@ -112,26 +137,7 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
     }
     options.printTimeout = *seconds;
   }
-  const std::u16string size = settings.ReadString(u"Program", u"Etikett", u"");
-  if (!size.empty()) {
-    const auto parsed = ParseLabelSize(size);
-    if (!parsed) {
-      throw EConvertError(u"Etikett \u00ab" + size +
-                          u"\u00bb i [Program] er ugyldig (bruk bredde x lengde i millimeter, "
-                          u"for eksempel 101.6x152.4)");
-    }
-    options.preview.size = *parsed;
-  }
-  const std::u16string density = settings.ReadString(u"Program", u"Punkttetthet", u"");
-  if (!density.empty()) {
-    const auto parsed = ParseDotsPerMm(density);
-    if (!parsed) {
-      throw EConvertError(u"Punkttetthet \u00ab" + density +
-                          u"\u00bb i [Program] er ugyldig (bruk 6, 8, 12 eller 24 punkter per "
-                          u"millimeter)");
-    }
-    options.preview.dotsPerMm = *parsed;
-  }
+  options.preview = ReadPreviewOptions(settings);
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {
     options.todaysDate = DateToStr(Date());

@@ -60,4 +60,7 @@ std::optional<int> ParseDotsPerMm(std::u16string_view text);
 // size or "Punkttetthet" not a density.
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings);
 
+// Reads only "Etikett" and "Punkttetthet", failing as ReadGenerationOptions does on them.
+PreviewOptions ReadPreviewOptions(const SettingsSource& settings);
+
 }  // namespace tandrel
