@@ -23,7 +23,7 @@ std::uint64_t Utf8Size(std::u16string_view text) {
 }
 
 void ThrowPlaceholderLoop(std::u16string_view placeholder) {
-  throw EPlaceholderLoop(u"Plassholderen " + std::u16string(placeholder) +
+  throw EPlaceholderLoop(u"Plassholderen " + EscapeControls(placeholder) +
                          u" f\u00f8rer tilbake til seg selv");
 }
 

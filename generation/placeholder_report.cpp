@@ -298,30 +298,11 @@ namespace {
 
 constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
 }  // namespace
-
-std::u16string EscapeControls(std::u16string_view text) {
-  std::u16string escaped;
-  escaped.reserve(text.size());
-  for (const char16_t c : text) {
-    if (IsControl(c)) {
-      escaped += u"\\x";
-      escaped += kHexDigits[(c >> 4) & 0xF];
-      escaped += kHexDigits[c & 0xF];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::u16string CharacterText(char32_t character) {
   std::u16string text;
-  if (IsControl(character)) {
+  if (IsControlCharacter(character)) {
     text = EscapeControls(std::u16string(1, static_cast<char16_t>(character)));
   } else {
     std::u16string shown;

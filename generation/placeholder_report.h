@@ -73,10 +73,6 @@ void RefuseUnlessSound(const FilledTemplate& filled, bool strict);
 // Control characters are shown escaped (EscapeControls).
 std::u16string ShortenToOneLine(std::u16string_view text, std::size_t maxLength = 60);
 
-// The text with each control character (below U+0020, U+007F to U+009F) written as "\x" and
-// two hexadecimal digits, such as "\x1C", so that none reaches a terminal raw.
-std::u16string EscapeControls(std::u16string_view text);
-
 // A character as messages name it: the character in «», then its code, as «Ő» (U+0150).
 std::u16string CharacterText(char32_t character);
 

@@ -53,10 +53,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 // libcups and the libraries it needs are loaded when a CUPS queue is first used, so that a
-// run that prints to no queue does not pay for loading them at every start.
+// run that prints to no queue does not pay for loading them at every start. Once loaded it
+// stays mapped until the process ends (RTLD_NODELETE): memory libcups keeps for the process,
+// such as its per-thread globals, then still belongs to a known library when the process
+// ends, for a leak checker to attribute.
 class CupsLibrary {
  public:
-  CupsLibrary() : handle_(dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
+  CupsLibrary() : handle_(dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     if (handle_) {
       Load();
     }

@@ -309,4 +309,20 @@ std::u16string DecimalText(std::size_t number) {
   return {digits.begin(), digits.end()};
 }
 
+std::u16string EscapeControls(std::u16string_view text) {
+  constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+  std::u16string escaped;
+  escaped.reserve(text.size());
+  for (const char16_t c : text) {
+    if (IsControlCharacter(c)) {
+      escaped += u"\\x";
+      escaped += kHexDigits[(c >> 4) & 0xF];
+      escaped += kHexDigits[c & 0xF];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace tandrel

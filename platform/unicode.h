@@ -47,4 +47,13 @@ std::string EncodeUtf16(std::u16string_view text, bool bigEndian);
 // The number in decimal digits.
 std::u16string DecimalText(std::size_t number);
 
+// A control character: below U+0020, or U+007F to U+009F.
+constexpr bool IsControlCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// The text with each control character written as "\\x" and two hexadecimal digits, such as
+// "\\x1C", so that none reaches a terminal or a log raw.
+std::u16string EscapeControls(std::u16string_view text);
+
 }  // namespace tandrel

@@ -10,10 +10,18 @@ scripts/setup.sh
 echo "== Source format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+echo "== Which folder includes which"
+tools/check_includes.sh
+
 echo "== Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
+
+echo "== Linux build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize -j2
 
 if command -v clang++ >/dev/null; then
   echo "== Fuzzing the expansion against the pass-by-pass loop (60 s)"

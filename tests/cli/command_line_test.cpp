@@ -300,6 +300,27 @@ TEST_F(CommandLineTest, StrengInTheSettingsFileRefusesAsStrictDoes) {
   EXPECT_FALSE(test::Exists(dir_.File(u"ut.prn")));
 }
 
+// A name with a control character that leads back to itself: the failure and the check's
+// line show it escaped, never raw.
+TEST_F(CommandLineTest, SelfReferenceWithAControlCharacterIsShownEscaped) {
+  WriteBytes(dir_.File(u"mal.zpl"),
+             "^FD[a\x1C"
+             "b]^FS");
+  WriteBytes(dir_.File(u"ordre.xml"),
+             "<variable name=\"a\x1C"
+             "b\">[A\x1C"
+             "B]</variable>");
+  const std::u16string loop = u"Plassholderen [A\\x1CB] f\u00f8rer tilbake til seg selv";
+  auto result = Run({u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"ordre.xml"),
+                     u"--printer", dir_.File(u"ut.prn")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.starts_with(loop + u".\n")) << testing::PrintToString(result.err);
+  result = Run({u"--check", u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"ordre.xml")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find(u"\nSelvreferanse: " + loop + u"\n"), std::u16string::npos)
+      << testing::PrintToString(result.out);
+}
+
 TEST_F(CommandLineTest, CheckReportsEveryPlaceholderAndWritesNothing) {
   WriteBytes(dir_.File(u"mal.zpl"),
              "\xEF\xBB\xBF[Kunde] [kunde]\r\n[Sted] [Kunder]\r\n[DagensDato]\r\n[");

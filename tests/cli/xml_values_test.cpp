@@ -134,7 +134,7 @@ TEST_F(XmlValuesTest, AStrayBracketSaysWhatItSwallowed) {
 }
 
 TEST_F(XmlValuesTest, ControlBytesInANameAreShownEscaped) {
-  WriteBytes(dir_.File(u"mal.zpl"), std::string("^GFA,4,4,1,[\x1C\x01\x00\x7F]^FS", 22));
+  WriteBytes(dir_.File(u"mal.zpl"), std::string("^GFA,4,4,1,[\x1C\x01\x00\x7F]^FS", 20));
   WriteBytes(dir_.File(u"data.xml"), "<variable name=\"Kunde\">Firma AS</variable>");
   const auto result = Run(dir_.File(u"data.xml"), {u"--printer", dir_.File(u"ut.prn")});
   EXPECT_EQ(result.exitCode, 0);

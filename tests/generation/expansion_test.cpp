@@ -198,6 +198,14 @@ TEST(ExpandPlaceholders, FailsWhenAValueLeadsBackToItsOwnPlaceholder) {
        u"[A]]",
        {{u"A", u"[A"}},
        u"Plassholderen [A] f\u00f8rer tilbake til seg selv"},
+      {"a name with a control character, shown escaped",
+       u"[a\x1C"
+       u"b]",
+       {{u"a\x1C"
+         u"b",
+         u"[A\x1C"
+         u"B]"}},
+       u"Plassholderen [A\\x1CB] f\u00f8rer tilbake til seg selv"},
   };
   for (const auto& expansion : kExpansions) {
     for (const auto& c : cases) {

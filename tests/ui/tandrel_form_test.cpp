@@ -325,9 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 static_assert(noexcept(CallGuarded([] {}, [](const std::u16string&) {})));
 
-TEST(GuardTest, FailingErrorDisplayDoesNotEscape) {
-  EXPECT_NO_THROW(CallGuarded([] { throw Exception(u"feil"); },
-                              [](const std::u16string&) { throw std::runtime_error("box"); }));
+// The box itself failing is swallowed too (CallGuarded is noexcept, so a failure that
+// escaped would end the program), after the box was asked to show the handler's failure.
+TEST(GuardTest, FailingErrorDisplayIsAskedAndDoesNotEscape) {
+  std::vector<std::u16string> shown;
+  CallGuarded([] { throw Exception(u"feil"); },
+              [&shown](const std::u16string& text) {
+                shown.push_back(text);
+                throw std::runtime_error("box");
+              });
+  EXPECT_EQ(shown, std::vector<std::u16string>{u"feil."});
 }
 
 }  // namespace
