@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "generation/template_text.h"
 #include "preview/label_preview.h"
 #include "preview/zpl_renderer.h"
 
@@ -29,8 +28,8 @@ struct FitTemplate {
   std::vector<LabelPicture> emptiedLabels;  // their sizes only
 };
 
-// Reads the template's fields; none when it is not ZPL.
-FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptions& options);
+// Reads the fields of the template's text; none when it is not ZPL.
+FitTemplate ReadFitTemplate(std::u16string_view templateText, const PreviewOptions& options);
 
 // The warnings for the filled printer file of the template: one per field whose value does
 // not fit. taken are the placeholders that got their value in this run (names without the

@@ -1,9 +1,10 @@
-#include "generation/fit_check.h"
+#include "preview/fit_check.h"
 
 #include <algorithm>
 
 #include "platform/text_case.h"
 #include "platform/unicode.h"
+#include "preview/zpl_renderer.h"
 
 namespace tandrel {
 
@@ -44,14 +45,24 @@ std::u16string Counted(int number, std::u16string_view one, std::u16string_view 
 
 }  // namespace
 
-FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptions& options) {
+FitTemplate ReadFitTemplate(std::u16string_view text, const PreviewOptions& options) {
   FitTemplate result;
-  const std::u16string decoded = templateText.Decoded();
-  const std::u16string_view text(decoded);
   if (text.find(u"^XA") == std::u16string_view::npos) {
     return result;
   }
-  LineCounter<char16_t> lines(text);
+  std::size_t line = 1;
+  std::size_t counted = 0;
+  // The line of a position, the positions asked in order: a line feed, or a carriage
+  // return not followed by one, ends a line.
+  const auto lineAt = [&](std::size_t position) {
+    for (; counted < position; ++counted) {
+      if (text[counted] == u'\n' ||
+          (text[counted] == u'\r' && (counted + 1 >= text.size() || text[counted + 1] != u'\n'))) {
+        ++line;
+      }
+    }
+    return line;
+  };
   std::u16string emptied;
   std::size_t copied = 0;
   for (std::size_t at = text.find(u'^'); at != std::u16string_view::npos;
@@ -61,7 +72,7 @@ FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptio
     }
     FitTemplate::Field field;
     field.ordinal = result.fieldCount++;
-    field.line = lines.LineAt(at);
+    field.line = lineAt(at);
     const std::size_t end = std::min(text.find(u'^', at + 1), text.size());
     for (std::size_t open = text.find(u'[', at); open < end; open = text.find(u'[', open + 1)) {
       const std::size_t close = text.find_first_of(u"[]", open + 1);
