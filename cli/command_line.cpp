@@ -441,16 +441,8 @@ class CommandLineRun {
             GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
                                 arguments_.decodeXml}) {
     // Every ZPL run warns of values that no longer fit on the label.
-    pipeline_.SetFilledFileCheck([this](const std::u16string& templateText) -> FilledFileNotes {
-      auto fit = std::make_shared<const FitTemplate>(ReadFitTemplate(templateText, preview_));
-      if (fit->fields.empty()) {
-        return nullptr;
-      }
-      return [fit, options = preview_](std::string_view printerFile,
-                                       const std::vector<std::u16string>& taken) {
-        return FitWarnings(*fit, printerFile, taken, options);
-      };
-    });
+    pipeline_.SetFilledFileCheck(
+        [this](const std::u16string& templateText) { return FitCheck(preview_)(templateText); });
   }
 
   CommandLineResult Run() {
@@ -685,8 +677,7 @@ class CommandLineRun {
   // The label size and density from the settings, then from the command line.
   std::optional<Failure> ReadPreviewSettings() {
     try {
-      preview_ = PreviewOptionsFromSettings(settings_.ReadString(u"Program", u"Etikett", u""),
-                                            settings_.ReadString(u"Program", u"Punkttetthet", u""));
+      preview_ = ReadPreviewOptions(settings_);
     } catch (const std::exception& error) {
       return Failure{ErrorDisplayText(error), FileLine(u"innstillinger", settings_.FileName())};
     }

@@ -1,6 +1,7 @@
 #include "preview/fit_check.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/text_case.h"
 #include "platform/unicode.h"
@@ -95,6 +96,18 @@ FitTemplate ReadFitTemplate(std::u16string_view text, const PreviewOptions& opti
   result.emptied = measure.Fields();
   result.emptiedLabels = measure.TakePreview().labels;
   return result;
+}
+
+std::function<FitNotes(const std::u16string&)> FitCheck(const PreviewOptions& options) {
+  return [options](const std::u16string& templateText) -> FitNotes {
+    auto fit = std::make_shared<const FitTemplate>(ReadFitTemplate(templateText, options));
+    if (fit->fields.empty()) {
+      return nullptr;
+    }
+    return [fit, options](std::string_view printerFile, const std::vector<std::u16string>& taken) {
+      return FitWarnings(*fit, printerFile, taken, options);
+    };
+  };
 }
 
 std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,

@@ -20,4 +20,12 @@ std::optional<int> ParseDotsPerMm(std::u16string_view text);
 // Fails with EConvertError naming the setting that is not a size or a density.
 PreviewOptions PreviewOptionsFromSettings(std::u16string_view size, std::u16string_view density);
 
+// The same read from a source of settings (SettingsSource): "Etikett" and "Punkttetthet"
+// under [Program].
+template <typename Settings>
+PreviewOptions ReadPreviewOptions(const Settings& settings) {
+  return PreviewOptionsFromSettings(settings.ReadString(u"Program", u"Etikett", u""),
+                                    settings.ReadString(u"Program", u"Punkttetthet", u""));
+}
+
 }  // namespace tandrel
