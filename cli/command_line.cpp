@@ -11,15 +11,17 @@
 
 #include "cli/check_report.h"
 #include "cli/hot_folder.h"
+#include "cli/preview_printer_sink.h"
 #include "generation/file_printer_sink.h"
 #include "generation/generation_pipeline.h"
-#include "generation/preview_printer_sink.h"
 #include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/file_replacement.h"
 #include "platform/printer_queue.h"
 #include "platform/unicode.h"
+#include "preview/fit_check.h"
+#include "preview/preview_settings.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
 #include "tandrel_version.h"
@@ -436,10 +438,12 @@ class CommandLineRun {
             [&readStandardInput](const std::u16string& path) {
               return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
             },
-            GenerationOverrides{
-                arguments_.strict, EncodingOverride(arguments_.encoding), arguments_.decodeXml,
-                arguments_.labelSize ? ParseLabelSize(*arguments_.labelSize) : std::nullopt,
-                arguments_.dotsPerMm ? ParseDotsPerMm(*arguments_.dotsPerMm) : std::nullopt}) {}
+            GenerationOverrides{arguments_.strict, EncodingOverride(arguments_.encoding),
+                                arguments_.decodeXml}) {
+    // Every ZPL run warns of values that no longer fit on the label.
+    pipeline_.SetFilledFileCheck(
+        [this](const std::u16string& templateText) { return FitCheck(preview_)(templateText); });
+  }
 
   CommandLineResult Run() {
     if (arguments_.listPrinters) {
@@ -464,6 +468,9 @@ class CommandLineRun {
     }
     if (arguments_.ini && !arguments_.quiet && !FileExists(settings_.FileName())) {
       output_.Err(u"Advarsel: innstillingsfilen finnes ikke: " + settings_.FileName() + u"\n");
+    }
+    if (auto failure = ReadPreviewSettings()) {
+      return Failed(*failure);
     }
     if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
       return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
@@ -629,8 +636,8 @@ class CommandLineRun {
       sink =
           ThenPrinter(std::move(sink), arguments_.printTo.value_or(u""), file.path, PrintTimeout());
       if (!file.preview.empty()) {
-        auto preview = std::make_unique<PreviewPrinterSink>(std::move(sink), file.preview,
-                                                            pipeline_.Options().preview);
+        auto preview =
+            std::make_unique<PreviewPrinterSink>(std::move(sink), file.preview, preview_);
         previewSink = preview.get();
         sink = std::move(preview);
       }
@@ -667,16 +674,29 @@ class CommandLineRun {
                                                              : *arguments_.mal);
   }
 
-  // --render: an existing printer file drawn as it stands, with no filling.
-  CommandLineResult Render() {
-    GenerationOptions options = ReadGenerationOptions(settings_);
-    const std::u16string& path = *arguments_.render;
+  // The label size and density from the settings, then from the command line.
+  std::optional<Failure> ReadPreviewSettings() {
+    try {
+      preview_ = ReadPreviewOptions(settings_);
+    } catch (const std::exception& error) {
+      return Failure{ErrorDisplayText(error), FileLine(u"innstillinger", settings_.FileName())};
+    }
     if (arguments_.labelSize) {
-      options.preview.size = *ParseLabelSize(*arguments_.labelSize);
+      preview_.size = *ParseLabelSize(*arguments_.labelSize);
     }
     if (arguments_.dotsPerMm) {
-      options.preview.dotsPerMm = *ParseDotsPerMm(*arguments_.dotsPerMm);
+      preview_.dotsPerMm = *ParseDotsPerMm(*arguments_.dotsPerMm);
     }
+    return std::nullopt;
+  }
+
+  // --render: an existing printer file drawn as it stands, with no filling.
+  CommandLineResult Render() {
+    if (auto failure = ReadPreviewSettings()) {
+      return Failed(*failure);
+    }
+    const PreviewOptions& options = preview_;
+    const std::u16string& path = *arguments_.render;
     std::string bytes;
     try {
       bytes = path == kStandardStream ? readStandardInput_() : ReadInputFile(path);
@@ -685,7 +705,7 @@ class CommandLineRun {
     }
     std::vector<std::u16string> notDrawn;
     try {
-      notDrawn = WritePreview(bytes, *arguments_.preview, options.preview);
+      notDrawn = WritePreview(bytes, *arguments_.preview, options);
     } catch (const EPreviewNotZpl& error) {
       return Failed({ErrorDisplayText(error), FileLine(u"printer", path)});
     } catch (const std::exception& error) {
@@ -711,6 +731,9 @@ class CommandLineRun {
   }
 
   CommandLineResult Watch() {
+    if (auto failure = ReadPreviewSettings()) {
+      return Failed(*failure);
+    }
     if (auto failure = pipeline_.Prepare(*arguments_.mal)) {
       return Failed(FailureOf(*failure, failure->input == RunInput::kSettings ? settings_.FileName()
                                                                               : *arguments_.mal));
@@ -810,6 +833,7 @@ class CommandLineRun {
   const StandardInputReader& readStandardInput_;
   Arguments arguments_;
   const TIniFile settings_;
+  PreviewOptions preview_;
   GenerationPipeline pipeline_;
 };
 

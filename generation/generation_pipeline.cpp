@@ -36,8 +36,8 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
 
 }  // namespace
 
-void GenerationPipeline::AddFitWarnings(RunOutcome& outcome, bool inTemplateEncoding) const {
-  if (fitTemplate_.fields.empty() || !outcome.filled.text) {
+void GenerationPipeline::AddFilledFileNotes(RunOutcome& outcome, bool inTemplateEncoding) const {
+  if (!filledFileNotes_ || !outcome.filled.text) {
     return;
   }
   std::string printerFile;
@@ -57,9 +57,8 @@ void GenerationPipeline::AddFitWarnings(RunOutcome& outcome, bool inTemplateEnco
       taken.push_back(use.name);
     }
   }
-  std::vector<std::u16string> warnings =
-      FitWarnings(fitTemplate_, printerFile, taken, options_.preview);
-  outcome.printerNotes.insert(outcome.printerNotes.end(), warnings.begin(), warnings.end());
+  std::vector<std::u16string> notes = filledFileNotes_(printerFile, taken);
+  outcome.printerNotes.insert(outcome.printerNotes.end(), notes.begin(), notes.end());
 }
 
 std::string ReadInputFile(const std::u16string& path) {
@@ -68,8 +67,7 @@ std::string ReadInputFile(const std::u16string& path) {
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        bool strict)
-    : GenerationPipeline(settings, std::move(read),
-                         GenerationOverrides{strict, {}, false, {}, {}}) {}
+    : GenerationPipeline(settings, std::move(read), GenerationOverrides{strict, {}, false}) {}
 
 GenerationPipeline::GenerationPipeline(const SettingsSource& settings, InputReader read,
                                        GenerationOverrides overrides)
@@ -83,12 +81,11 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   options_.strict = options_.strict || overrides_.strict;
   options_.encoding = overrides_.encoding.value_or(options_.encoding);
   options_.decodeXml = options_.decodeXml || overrides_.decodeXml;
-  options_.preview.size = overrides_.labelSize.value_or(options_.preview.size);
-  options_.preview.dotsPerMm = overrides_.dotsPerMm.value_or(options_.preview.dotsPerMm);
   return Try(RunInput::kTemplate, [&] {
     template_ = TemplateFromFileBytes(read_(templatePath));
     traits_ = ReadTemplateTraits(template_);
-    fitTemplate_ = traits_.zpl ? ReadFitTemplate(template_, options_.preview) : FitTemplate{};
+    filledFileNotes_ =
+        traits_.zpl && filledFileCheck_ ? filledFileCheck_(template_.Decoded()) : nullptr;
   });
 }
 
@@ -109,7 +106,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
                                template_.encoding == TextEncoding::kUtf8WithoutMark;
     outcome.printerNotes = PrinterLanguageWarnings(
         traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8);
-    AddFitWarnings(outcome, inTemplateEncoding);
+    AddFilledFileNotes(outcome, inTemplateEncoding);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);
       if (inTemplateEncoding) {

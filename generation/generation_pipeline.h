@@ -10,9 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "generation/fit_check.h"
 #include "generation/generation_options.h"
 #include "generation/placeholder_report.h"
 #include "generation/printer_language.h"
@@ -52,6 +53,15 @@ using InputReader = std::function<std::string(const std::u16string& path)>;
 // inputs have been read.
 using SinkOpener = std::function<std::unique_ptr<PrinterSink>()>;
 
+// Notes on one filled printer file: its bytes, and the names of the placeholders that got a
+// value.
+using FilledFileNotes = std::function<std::vector<std::u16string>(
+    std::string_view printerFile, const std::vector<std::u16string>& taken)>;
+// A check of every filled ZPL printer file beside the pipeline's own, such as the preview's
+// values that do not fit: given the template's text once, it returns the notes of each
+// filled file, or nothing when the template gives it nothing to check.
+using FilledFileCheck = std::function<FilledFileNotes(const std::u16string& templateText)>;
+
 // Reads a file from disk.
 std::string ReadInputFile(const std::u16string& path);
 
@@ -79,6 +89,10 @@ class GenerationPipeline {
   GenerationPipeline(const SettingsSource& settings, InputReader read,
                      GenerationOverrides overrides);
 
+  // Adds the check's notes to the printer notes of every run of a ZPL template; set before
+  // Prepare.
+  void SetFilledFileCheck(FilledFileCheck check) { filledFileCheck_ = std::move(check); }
+
   // Reads the options from the settings, then the template, once for every data file that
   // follows. The first failure is returned, and the pipeline cannot run.
   std::optional<RunFailure> Prepare(const std::u16string& templatePath);
@@ -95,8 +109,8 @@ class GenerationPipeline {
   RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink);
 
  private:
-  // Adds to the outcome's printer notes a warning for each value that does not fit.
-  void AddFitWarnings(RunOutcome& outcome, bool inTemplateEncoding) const;
+  // Adds the filled file check's notes to the outcome's printer notes.
+  void AddFilledFileNotes(RunOutcome& outcome, bool inTemplateEncoding) const;
 
   const SettingsSource& settings_;
   InputReader read_;
@@ -104,7 +118,8 @@ class GenerationPipeline {
   GenerationOptions options_;
   TemplateText template_;
   TemplateTraits traits_;
-  FitTemplate fitTemplate_;
+  FilledFileCheck filledFileCheck_;
+  FilledFileNotes filledFileNotes_;
 };
 
 // One run of a template, a data file and a printer file, as the window's "Generer" makes

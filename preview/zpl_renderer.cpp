@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -90,7 +91,7 @@ std::optional<Orientation> ParseOrientation(char c) {
 std::string UnescapeHex(std::string_view data, char indicator) {
   std::string bytes;
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == indicator && i + 2 < data.size() + 0 &&
+    if (data[i] == indicator && i + 2 < data.size() &&
         std::isxdigit(static_cast<unsigned char>(data[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(data[i + 2]))) {
       bytes.push_back(

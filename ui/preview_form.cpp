@@ -6,6 +6,8 @@
 #include <string>
 
 #include "generation/memory_printer_sink.h"
+#include "preview/fit_check.h"
+#include "preview/preview_settings.h"
 #include "ui/handler_guard.h"
 
 namespace tandrel {
@@ -39,10 +41,17 @@ struct FilledFile {
 
 FilledFile FillIntoMemory(const GenerationPaths& paths, const SettingsSource& settings) {
   FilledFile filled;
+  try {
+    filled.options = ReadPreviewOptions(settings);
+  } catch (...) {
+    filled.failure = FailureText();
+    return filled;
+  }
   GenerationPipeline pipeline(settings, ReadInputFile);
+  // The values that do not fit the label, as every ZPL run of the command line warns of them.
+  pipeline.SetFilledFileCheck(FitCheck(filled.options));
   std::optional<RunFailure> failure = pipeline.Prepare(paths.Mal);
   if (!failure) {
-    filled.options = pipeline.Options().preview;
     MemoryPrinterSink memory;
     const SinkOpener openMemory = [&memory] { return std::make_unique<SinkInto>(memory); };
     RunOutcome outcome = pipeline.Run(paths.Xml, &openMemory);

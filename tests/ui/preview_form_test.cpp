@@ -169,6 +169,27 @@ TEST_F(PreviewTest, TheWarningsOfTheRunStandUnderTheLabel) {
       << testing::PrintToString(notes);
 }
 
+TEST_F(PreviewTest, AValueThatRunsOffTheLabelIsWarnedOfUnderIt) {
+  // 100 dots wide: "Kari Nordmann" in 30-dot letters from dot 10 ends past the print width.
+  WriteBytes(mal, Label(100, 300, "[Kunde]"));
+  form.UpdatePreview(preview);
+  ASSERT_NE(preview.CurrentLabel(), nullptr) << testing::PrintToString(Notes(preview));
+  const std::vector<std::string> notes = Notes(preview);
+  ASSERT_EQ(notes.size(), 1u) << testing::PrintToString(notes);
+  EXPECT_EQ(
+      notes.front().rfind("Verdien av [Kunde] p\xC3\xA5 malens linje 4 f\xC3\xA5r ikke plass: "
+                          "feltet g\xC3\xA5r ",
+                          0),
+      0u)
+      << notes.front();
+  EXPECT_NE(notes.front().find("forbi utskriftsbredden (^PW)"), std::string::npos) << notes.front();
+
+  // The same value on a label wide enough gives no such warning.
+  WriteBytes(mal, Label(800, 300, "[Kunde]"));
+  form.UpdatePreview(preview);
+  EXPECT_TRUE(preview.Notes().empty()) << testing::PrintToString(Notes(preview));
+}
+
 TEST_F(PreviewTest, CommandsNotDrawnAreNamedWithTheirCount) {
   WriteBytes(mal, "^XA\r\n^PW400\r\n^LL300\r\n^MD5\r\n^MD8\r\n^XZ\r\n");
   form.UpdatePreview(preview);
@@ -196,11 +217,12 @@ class PreviewFailureTest : public PreviewTest, public testing::WithParamInterfac
 
 TEST_P(PreviewFailureTest, ShowsTheMessageAndNoLabel) {
   const FailureCase& c = GetParam();
-  WriteBytes(iniPath, c.settings);
   // A label shown before: after the failure it must not stay as if it were the new one.
   WriteBytes(mal, Label(400, 300, "[Kunde]"));
   form.UpdatePreview(preview);
   ASSERT_NE(preview.CurrentLabel(), nullptr) << testing::PrintToString(Notes(preview));
+
+  WriteBytes(iniPath, c.settings);
 
   WriteBytes(mal, c.templateBytes);
   if (c.dataMissing) {
@@ -224,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Label(400, 300, "[Kunde] [Avsnder]"), false,
                     "Printerfilen er ikke skrevet: [Avsnder] p\xC3\xA5 linje 4 har ingen verdi."},
         FailureCase{"NotZpl", "", "N\r\nA50,50,0,3,1,1,N,\"[Kunde]\"\r\nP1\r\n", false,
-                    "Printerfilen er ikke ZPL"}),
+                    "Printerfilen er ikke ZPL"},
+        FailureCase{"LabelSizeNotASize", "[Program]\r\nEtikett=stor\r\n",
+                    Label(400, 300, "[Kunde]"), false, "Etikett \xC2\xABstor\xC2\xBB"}),
     [](const testing::TestParamInfo<FailureCase>& p) { return p.param.name; });
 
 TEST_F(PreviewTest, TheFormUpdatesThePreviewAfterEveryRunOfGenerer) {

@@ -1,9 +1,11 @@
-#include "generation/fit_check.h"
+#include "preview/fit_check.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/text_case.h"
 #include "platform/unicode.h"
+#include "preview/zpl_renderer.h"
 
 namespace tandrel {
 
@@ -44,14 +46,24 @@ std::u16string Counted(int number, std::u16string_view one, std::u16string_view 
 
 }  // namespace
 
-FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptions& options) {
+FitTemplate ReadFitTemplate(std::u16string_view text, const PreviewOptions& options) {
   FitTemplate result;
-  const std::u16string decoded = templateText.Decoded();
-  const std::u16string_view text(decoded);
   if (text.find(u"^XA") == std::u16string_view::npos) {
     return result;
   }
-  LineCounter<char16_t> lines(text);
+  std::size_t line = 1;
+  std::size_t counted = 0;
+  // The line of a position, the positions asked in order: a line feed, or a carriage
+  // return not followed by one, ends a line.
+  const auto lineAt = [&](std::size_t position) {
+    for (; counted < position; ++counted) {
+      if (text[counted] == u'\n' ||
+          (text[counted] == u'\r' && (counted + 1 >= text.size() || text[counted + 1] != u'\n'))) {
+        ++line;
+      }
+    }
+    return line;
+  };
   std::u16string emptied;
   std::size_t copied = 0;
   for (std::size_t at = text.find(u'^'); at != std::u16string_view::npos;
@@ -61,7 +73,7 @@ FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptio
     }
     FitTemplate::Field field;
     field.ordinal = result.fieldCount++;
-    field.line = lines.LineAt(at);
+    field.line = lineAt(at);
     const std::size_t end = std::min(text.find(u'^', at + 1), text.size());
     for (std::size_t open = text.find(u'[', at); open < end; open = text.find(u'[', open + 1)) {
       const std::size_t close = text.find_first_of(u"[]", open + 1);
@@ -84,6 +96,18 @@ FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptio
   result.emptied = measure.Fields();
   result.emptiedLabels = measure.TakePreview().labels;
   return result;
+}
+
+std::function<FitNotes(const std::u16string&)> FitCheck(const PreviewOptions& options) {
+  return [options](const std::u16string& templateText) -> FitNotes {
+    auto fit = std::make_shared<const FitTemplate>(ReadFitTemplate(templateText, options));
+    if (fit->fields.empty()) {
+      return nullptr;
+    }
+    return [fit, options](std::string_view printerFile, const std::vector<std::u16string>& taken) {
+      return FitWarnings(*fit, printerFile, taken, options);
+    };
+  };
 }
 
 std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "generation/template_text.h"
 #include "preview/label_preview.h"
 #include "preview/zpl_renderer.h"
 
@@ -29,13 +29,20 @@ struct FitTemplate {
   std::vector<LabelPicture> emptiedLabels;  // their sizes only
 };
 
-// Reads the template's fields; none when it is not ZPL.
-FitTemplate ReadFitTemplate(const TemplateText& templateText, const PreviewOptions& options);
+// Reads the fields of the template's text; none when it is not ZPL.
+FitTemplate ReadFitTemplate(std::u16string_view templateText, const PreviewOptions& options);
 
 // The warnings for the filled printer file of the template: one per field whose value does
 // not fit. taken are the placeholders that got their value in this run (names without the
 // brackets); a field is named only by those. None when the filled file's fields no longer
 // line up with the template's (a value that brought in a ^FD of its own).
+// The notes of one filled printer file (its bytes, the placeholders that got a value), and
+// the check as the generation pipeline takes it (SetFilledFileCheck): given the template's
+// text, the notes of each of its filled files, or nothing when no field holds a placeholder.
+using FitNotes = std::function<std::vector<std::u16string>(
+    std::string_view printerFile, const std::vector<std::u16string>& taken)>;
+std::function<FitNotes(const std::u16string& templateText)> FitCheck(const PreviewOptions& options);
+
 std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
                                         std::string_view printerFile,
                                         const std::vector<std::u16string>& taken,

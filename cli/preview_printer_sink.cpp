@@ -1,4 +1,4 @@
-#include "generation/preview_printer_sink.h"
+#include "cli/preview_printer_sink.h"
 
 #include <utility>
 
