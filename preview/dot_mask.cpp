@@ -4,12 +4,15 @@
 
 namespace tandrel {
 
-DotMask::DotMask(int w, int h)
+DotMask::DotMask(int w, int h, bool measureOnly)
     : width(std::max(w, 0)),
       height(std::max(h, 0)),
-      on(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
+      on(measureOnly ? 0 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
 
 void DotMask::Fill(int x, int y, int w, int h) {
+  if (on.empty()) {
+    return;
+  }
   const int left = std::max(x, 0);
   const int right = std::min(x + w, width);
   const int top = std::max(y, 0);
@@ -37,6 +40,9 @@ DotPoint Turned(DotPoint point, const DotMask& mask, Orientation orientation) {
 
 void Paint(LabelPicture& label, const DotMask& mask, Orientation orientation, int x, int y,
            PaintMode mode) {
+  if (mask.on.empty()) {
+    return;
+  }
   const std::size_t rowBytes = static_cast<std::size_t>(label.width + 7) / 8;
   for (int v = 0; v < mask.height; ++v) {
     for (int u = 0; u < mask.width; ++u) {

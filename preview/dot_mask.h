@@ -23,9 +23,15 @@ struct DotMask {
   std::vector<std::uint8_t> on;
 
   DotMask() = default;
-  DotMask(int w, int h);
-  bool At(int x, int y) const { return on[Index(x, y)] != 0; }
-  void Set(int x, int y) { on[Index(x, y)] = 1; }
+  // measureOnly keeps the size and no dots: measuring draws nothing, so a long value costs no
+  // memory.
+  DotMask(int w, int h, bool measureOnly = false);
+  bool At(int x, int y) const { return !on.empty() && on[Index(x, y)] != 0; }
+  void Set(int x, int y) {
+    if (!on.empty()) {
+      on[Index(x, y)] = 1;
+    }
+  }
   // Sets the dots of a rectangle, clipped to the mask.
   void Fill(int x, int y, int w, int h);
 

@@ -68,6 +68,9 @@ constexpr std::array<Cell, 8> kCells{{{'A', 9, 5, 1},
                                       {'G', 60, 40, 8},
                                       {'H', 21, 13, 6}}};
 
+// No character is drawn taller or wider than this many dots, whatever a file asks.
+constexpr int kLargestText = 3000;
+
 // A bitmap font grows in whole multiples of its cell.
 int Magnification(int asked, int base) {
   return asked <= 0 ? 1 : std::max(1, static_cast<int>(std::lround(double(asked) / base)));
@@ -80,8 +83,8 @@ TextStyle::TextStyle(const FontSpec& spec) {
                                  [&](const Cell& c) { return c.name == spec.name; });
   if (cell == kCells.end()) {
     face_ = &ScalableFace();
-    height_ = spec.height > 0 ? spec.height : 9;
-    const int width = spec.width > 0 ? spec.width : height_;
+    height_ = std::clamp(spec.height > 0 ? spec.height : 9, 1, kLargestText);
+    const int width = std::clamp(spec.width > 0 ? spec.width : height_, 1, kLargestText);
     scaleY_ = float(height_) / float(face_->unitsPerEm);
     scaleX_ = scaleY_ * float(width) / float(height_);
     baseline_ = static_cast<int>(std::lround(height_ * 0.8));
@@ -89,8 +92,9 @@ TextStyle::TextStyle(const FontSpec& spec) {
   }
   fixed_ = true;
   face_ = &FixedFace();
-  const int tall = Magnification(spec.height, cell->height);
-  const int wide = spec.width > 0 ? Magnification(spec.width, cell->width) : tall;
+  const int tall = std::min(Magnification(spec.height, cell->height), kLargestText / cell->height);
+  const int wide = std::min(spec.width > 0 ? Magnification(spec.width, cell->width) : tall,
+                            kLargestText / cell->width);
   height_ = cell->height * tall;
   advance_ = (cell->width + cell->gap) * wide;
   // The face's glyphs fill the cell's width; its em the cell's height.
@@ -113,6 +117,22 @@ int TextStyle::Width(std::u32string_view text) const {
   return static_cast<int>(std::ceil(width));
 }
 
+std::size_t TextStyle::FittingLength(std::u32string_view text, int width) const {
+  float used = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int advance = advance_;
+    if (!fixed_) {
+      int leftBearing = 0;
+      stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(text[i]), &advance, &leftBearing);
+    }
+    used += fixed_ ? float(advance) : float(advance) * scaleX_;
+    if (used > float(width)) {
+      return i;
+    }
+  }
+  return text.size();
+}
+
 void TextStyle::Draw(DotMask& mask, int x, int baselineY, std::u32string_view text) const {
   if (measureOnly_) {
     return;
@@ -120,6 +140,9 @@ void TextStyle::Draw(DotMask& mask, int x, int baselineY, std::u32string_view te
   float penX = float(x);
   std::vector<unsigned char> coverage;
   for (const char32_t c : text) {
+    if (penX >= float(mask.width)) {
+      break;  // the rest lies past the mask
+    }
     const int codepoint = static_cast<int>(c);
     int advance = 0;
     int leftBearing = 0;

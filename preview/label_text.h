@@ -26,6 +26,8 @@ class TextStyle {
   int LineHeight() const { return height_; }
   int Baseline() const { return baseline_; }
   int Width(std::u32string_view text) const;
+  // How many characters from the start of the text fit in the width.
+  std::size_t FittingLength(std::u32string_view text, int width) const;
   // Only measures from now on: Draw leaves the mask as it is.
   void SetMeasureOnly(bool measureOnly) { measureOnly_ = measureOnly; }
   // Draws the text with its baseline at row baselineY of the mask, starting at column x.

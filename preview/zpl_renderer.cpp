@@ -123,14 +123,17 @@ std::vector<std::u32string> WrapLines(const std::u32string& text, const TextStyl
       if (style.Width(candidate) <= width || line.empty()) {
         line = std::move(candidate);
         // A word wider than the block is broken.
-        while (style.Width(line) > width && line.size() > 1) {
-          std::size_t fit = line.size() - 1;
-          while (fit > 1 && style.Width(line.substr(0, fit)) > width) {
-            --fit;
+        std::size_t broken = 0;
+        for (;;) {
+          const std::u32string_view rest = std::u32string_view(line).substr(broken);
+          const std::size_t fit = std::max<std::size_t>(style.FittingLength(rest, width), 1);
+          if (fit >= rest.size()) {
+            break;
           }
-          lines.push_back(line.substr(0, fit));
-          line = line.substr(fit);
+          lines.emplace_back(rest.substr(0, fit));
+          broken += fit;
         }
+        line.erase(0, broken);
       } else {
         lines.push_back(std::move(line));
         line = std::move(word);
@@ -254,7 +257,7 @@ bool ZplRenderer::FieldCommand(std::string_view name, std::string_view parameter
     field_.reverse = true;
   } else if (name == "^FB") {
     Block block;
-    block.width = std::max(IntPart(p, 0, 0), 0);
+    block.width = std::clamp(IntPart(p, 0, 0), 0, kLargestSide);
     block.lines = std::clamp(IntPart(p, 1, 1), 1, 9999);
     block.spacing = IntPart(p, 2, 0);
     block.justify = CharPart(p, 3, 'L');
@@ -326,7 +329,10 @@ void ZplRenderer::DrawText(const std::string& data) {
   const int headroom = (style.LineHeight() + 3) / 4;
   if (!field_.block) {
     // An empty field still has its place: one dot wide.
-    DotMask mask(std::max(style.Width(text), 1), headroom + style.LineHeight());
+    // Drawn, a line is cut where no label reaches; measured, it keeps its whole width.
+    const int width = std::max(style.Width(text), 1);
+    DotMask mask(measureOnly_ ? width : std::min(width, kLargestSide),
+                 headroom + style.LineHeight(), measureOnly_);
     style.Draw(mask, 0, headroom + style.Baseline(), text);
     Place(std::move(mask), orientation, headroom, {0, headroom + style.Baseline()}, FieldMode(),
           true);
@@ -335,7 +341,9 @@ void ZplRenderer::DrawText(const std::string& data) {
   const Block& block = *field_.block;
   const std::vector<std::u32string> lines = WrapLines(text, style, block.width);
   const int pitch = style.LineHeight() + block.spacing;
-  DotMask mask(block.width, headroom + std::max(block.lines * pitch - block.spacing, 1));
+  DotMask mask(block.width,
+               headroom + std::clamp(block.lines * pitch - block.spacing, 1, kLargestSide),
+               measureOnly_);
   const auto shown = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(block.lines));
   for (std::size_t i = 0; i < shown; ++i) {
     const std::u32string& line = lines[i];
