@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line_output.h"
+
 namespace tandrel {
 
 struct CommandLineResult {
@@ -17,17 +19,6 @@ struct CommandLineResult {
 
 // Gives the bytes of standard input (--xml -).
 using StandardInputReader = std::function<std::string()>;
-
-// Where the command line's texts go, as it goes along: a batch reports each data file when
-// it is done.
-class CommandLineOutput {
- public:
-  virtual ~CommandLineOutput() = default;
-  virtual void Out(const std::u16string& text) = 0;
-  virtual void Err(const std::u16string& text) = 0;
-  // The printer file's bytes for standard output (--printer -); fails as the write fails.
-  virtual void PrinterOutput(const std::string& bytes) = 0;
-};
 
 // Runs the command line with its arguments (without the program's name): reads the template,
 // each XML data file and the settings file, fills the placeholders and writes the printer

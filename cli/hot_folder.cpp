@@ -9,8 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "generation/file_printer_sink.h"
-#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/folder_watch.h"
@@ -27,8 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 // A look at the whole folder this often, for the changes a network share does not report.
 constexpr auto kLookInterval = std::chrono::seconds(5);
-// The printer files made durable with one flush.
-constexpr std::size_t kFileGroupSize = FileReplacementBatch::kDefaultGroupSize;
 // While files keep arriving, a group smaller than a whole one waits this long after the last
 // arrival for more, so that a burst is made durable with few flushes.
 constexpr auto kGatherTime = std::chrono::milliseconds(30);
@@ -416,47 +412,6 @@ class HotFolder {
 };
 
 }  // namespace
-
-PrinterFileDestination::PrinterFileDestination(PrinterPathOf pathOf)
-    : pathOf_(std::move(pathOf)), batch_(std::make_unique<FileReplacementBatch>(kFileGroupSize)) {}
-
-std::size_t PrinterFileDestination::GroupSize() const {
-  return kFileGroupSize;
-}
-
-std::unique_ptr<PrinterSink> PrinterFileDestination::Open(const std::u16string& dataPath) {
-  return std::make_unique<FilePrinterSink>(pathOf_(dataPath), *batch_);
-}
-
-std::vector<std::exception_ptr> PrinterFileDestination::Finish() {
-  std::vector<std::exception_ptr> outcomes = batch_->Commit();
-  batch_ = std::make_unique<FileReplacementBatch>(kFileGroupSize);
-  return outcomes;
-}
-
-std::u16string PrinterFileDestination::SuccessMessage() const {
-  return kSuccessMessage;
-}
-
-PrinterQueueDestination::PrinterQueueDestination(PrinterPathOf pathOf, std::u16string printer,
-                                                 Timeout timeout)
-    : pathOf_(std::move(pathOf)), printer_(std::move(printer)), timeout_(std::move(timeout)) {}
-
-std::unique_ptr<PrinterSink> PrinterQueueDestination::Open(const std::u16string& dataPath) {
-  std::unique_ptr<PrinterSink> file;
-  if (pathOf_) {
-    file = std::make_unique<FilePrinterSink>(pathOf_(dataPath));
-  }
-  return ThenPrinter(std::move(file), printer_, dataPath, timeout_());
-}
-
-std::u16string PrinterQueueDestination::Name(const std::u16string& dataPath) const {
-  return pathOf_ ? pathOf_(dataPath) : u"";
-}
-
-std::u16string PrinterQueueDestination::SuccessMessage() const {
-  return SentMessage(printer_);
-}
 
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,

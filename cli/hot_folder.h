@@ -3,77 +3,14 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
-#include <exception>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "cli/command_line.h"
+#include "cli/command_line_output.h"
+#include "delivery/hot_folder_destination.h"
 #include "generation/generation_pipeline.h"
-#include "generation/printer_sink.h"
-#include "platform/file_replacement.h"
 
 namespace tandrel {
-
-// Where the printer files of the watched folder go. A sink is opened for each data file
-// whose run is sound; Finish makes what the sinks committed since the last Finish durable
-// (or sees it taken by the printer) and gives one outcome per committed sink, in order: no
-// exception when it is safe to let the data file go.
-class HotFolderDestination {
- public:
-  virtual ~HotFolderDestination() = default;
-  // How many data files run before Finish and before they are let go.
-  virtual std::size_t GroupSize() const = 0;
-  virtual std::unique_ptr<PrinterSink> Open(const std::u16string& dataPath) = 0;
-  virtual std::vector<std::exception_ptr> Finish() = 0;
-  // Where a data file's printer file goes, as messages name it; empty when none is written.
-  virtual std::u16string Name(const std::u16string& dataPath) const = 0;
-  // What the log says of a data file whose printer file went where it goes.
-  virtual std::u16string SuccessMessage() const = 0;
-};
-
-// The path of a data file's printer file.
-using PrinterPathOf = std::function<std::u16string(const std::u16string& dataPath)>;
-
-// Printer files at paths made from the data files' names, made durable a group at a time.
-class PrinterFileDestination final : public HotFolderDestination {
- public:
-  explicit PrinterFileDestination(PrinterPathOf pathOf);
-
-  std::size_t GroupSize() const override;
-  std::unique_ptr<PrinterSink> Open(const std::u16string& dataPath) override;
-  std::vector<std::exception_ptr> Finish() override;
-  std::u16string Name(const std::u16string& dataPath) const override { return pathOf_(dataPath); }
-  std::u16string SuccessMessage() const override;
-
- private:
-  PrinterPathOf pathOf_;
-  std::unique_ptr<FileReplacementBatch> batch_;
-};
-
-// Each data file's printer file put in place on its own (when there is one), then sent to a
-// printer as a job of its own, and the data file let go before the next one runs: a kill
-// can make the printer print only the job in hand once more.
-class PrinterQueueDestination final : public HotFolderDestination {
- public:
-  // The timeout of each job as it is sent, so that a changed setting counts.
-  using Timeout = std::function<std::chrono::seconds()>;
-  // Without pathOf no printer file is written: the job alone.
-  PrinterQueueDestination(PrinterPathOf pathOf, std::u16string printer, Timeout timeout);
-
-  std::size_t GroupSize() const override { return 1; }
-  std::unique_ptr<PrinterSink> Open(const std::u16string& dataPath) override;
-  std::vector<std::exception_ptr> Finish() override { return {}; }
-  std::u16string Name(const std::u16string& dataPath) const override;
-  std::u16string SuccessMessage() const override;
-
- private:
-  PrinterPathOf pathOf_;
-  std::u16string printer_;
-  Timeout timeout_;
-};
 
 struct HotFolderSettings {
   std::u16string folder;

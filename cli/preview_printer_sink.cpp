@@ -31,9 +31,22 @@ std::vector<std::u16string> WritePreview(std::string_view printerFile, const std
   return std::move(preview.notDrawn);
 }
 
+std::u16string PreviewNotDrawnText(const std::vector<std::u16string>& notDrawn) {
+  std::u16string text = u"Forh\u00e5ndsvisningen tegnet ikke: ";
+  for (std::size_t i = 0; i < notDrawn.size(); ++i) {
+    text += (i > 0 ? u", " : u"") + notDrawn[i];
+  }
+  return text;
+}
+
+std::u16string PreviewWrittenText(const std::u16string& path) {
+  return u"Forh\u00e5ndsvisning skrevet: " + path;
+}
+
 PreviewPrinterSink::PreviewPrinterSink(std::unique_ptr<PrinterSink> next, std::u16string path,
-                                       PreviewOptions options)
-    : next_(std::move(next)), path_(std::move(path)), options_(options) {}
+                                       PreviewOptions options,
+                                       std::vector<std::u16string>& notDrawn)
+    : next_(std::move(next)), path_(std::move(path)), options_(options), notDrawn_(notDrawn) {}
 
 void PreviewPrinterSink::Write(std::string_view bytes) {
   if (next_) {

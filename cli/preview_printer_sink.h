@@ -21,26 +21,29 @@ std::u16string PreviewLabelPath(const std::u16string& path, std::size_t labelInd
 std::vector<std::u16string> WritePreview(std::string_view printerFile, const std::u16string& path,
                                          const PreviewOptions& options);
 
+// The command line's lines about a preview: the commands it did not draw, and where it went.
+std::u16string PreviewNotDrawnText(const std::vector<std::u16string>& notDrawn);
+std::u16string PreviewWrittenText(const std::u16string& path);
+
 class PreviewPrinterSink final : public PrinterSink {
  public:
-  // next may be null: the preview alone, with no printer file and nothing printed.
+  // next may be null: the preview alone, with no printer file and nothing printed. The
+  // commands the preview did not draw go to notDrawn once committed: the pipeline lets go of
+  // its sink before the run is told.
   PreviewPrinterSink(std::unique_ptr<PrinterSink> next, std::u16string path,
-                     PreviewOptions options);
+                     PreviewOptions options, std::vector<std::u16string>& notDrawn);
 
   void Write(std::string_view bytes) override;
   // Commits the sink beside it first, so that the printer file is made even when the
   // preview then fails.
   void Commit() override;
 
-  // The commands the preview did not draw, once committed.
-  const std::vector<std::u16string>& NotDrawn() const { return notDrawn_; }
-
  private:
   std::unique_ptr<PrinterSink> next_;
   MemoryPrinterSink bytes_;
   std::u16string path_;
   PreviewOptions options_;
-  std::vector<std::u16string> notDrawn_;
+  std::vector<std::u16string>& notDrawn_;
 };
 
 }  // namespace tandrel

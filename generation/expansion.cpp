@@ -15,7 +15,7 @@
 
 #include "generation/expansion_any_shape.h"
 #include "generation/expansion_rules.h"
-#include "generation/placeholder_report.h"
+#include "generation/message_text.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exceptions.h"
 #include "platform/text_case.h"

@@ -9,12 +9,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "generation/placeholder_lookup_function.h"
 #include "generation/template_text.h"
 
 namespace tandrel {
-
-// Gives the value of a placeholder name.
-using PlaceholderLookup = std::function<std::u16string(const std::u16string& name)>;
 
 // How the filled text is written.
 enum class FilledEncoding {
@@ -87,5 +85,12 @@ std::u16string ExpandPlaceholders(const std::u16string& templateText,
 // file.
 std::string ExpandPlaceholdersToUtf8(const std::u16string& templateText,
                                      const PlaceholderLookup& lookup);
+
+// ExpandPlaceholders with another bound than kMaxExpandedBytes (the message stays), so that
+// tests can reach it with small texts.
+std::u16string ExpandPlaceholdersWithin(const std::u16string& templateText,
+                                        const PlaceholderLookup& lookup, std::uint64_t maxBytes);
+std::string ExpandPlaceholdersToUtf8Within(const std::u16string& templateText,
+                                           const PlaceholderLookup& lookup, std::uint64_t maxBytes);
 
 }  // namespace tandrel

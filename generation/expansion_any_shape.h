@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "generation/expansion.h"
+#include "generation/placeholder_lookup_function.h"
 
 namespace tandrel {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "generation/expansion.h"
 #include "generation/expansion_rules.h"
+#include "generation/placeholder_lookup_function.h"
 
 namespace tandrel {
 

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "generation/expansion.h"
-
 namespace tandrel {
 
 // The largest text the expansion makes, in bytes of UTF-8: 1 GiB.
@@ -17,13 +15,6 @@ inline constexpr std::uint64_t kMaxExpandedBytes = std::uint64_t{1} << 30;
 // so that the sizes of pieces add up to the size of the whole (an unpaired surrogate is
 // written as three bytes).
 std::uint64_t Utf8Size(std::u16string_view text);
-
-// ExpandPlaceholders with another bound than kMaxExpandedBytes (the message stays), so that
-// tests can reach it with small texts.
-std::u16string ExpandPlaceholdersWithin(const std::u16string& templateText,
-                                        const PlaceholderLookup& lookup, std::uint64_t maxBytes);
-std::string ExpandPlaceholdersToUtf8Within(const std::u16string& templateText,
-                                           const PlaceholderLookup& lookup, std::uint64_t maxBytes);
 
 // EPlaceholderLoop for the placeholder as it stands in the text, brackets included.
 [[noreturn]] void ThrowPlaceholderLoop(std::u16string_view placeholder);

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "generation/date_picture.h"
-#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/short_date.h"
 
@@ -26,7 +25,40 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+PrinterOptions ReadPrinterOptions(const SettingsSource& settings) {
+  PrinterOptions options;
+  options.printer = settings.ReadString(u"Program", u"Skriver", u"");
+  const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
+  if (!wait.empty()) {
+    const auto seconds = ParsePrintTimeout(wait);
+    if (!seconds) {
+      throw EConvertError(u"SkriverVent \u00ab" + wait +
+                          u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
+                          u"86400)");
+    }
+    options.timeout = *seconds;
+  }
+  return options;
+}
+
 }  // namespace
+
+std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text) {
+  if (text.empty() || text.size() > 5) {
+    return std::nullopt;
+  }
+  long seconds = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') {
+      return std::nullopt;
+    }
+    seconds = seconds * 10 + (c - u'0');
+  }
+  if (seconds < 1 || seconds > 86400) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(seconds);
+}
 
 GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   GenerationOptions options;
@@ -53,17 +85,7 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
                         u"\u00bb i [Program] er ugyldig (bruk 1 for \u00e5 tolke verdiene som XML "
                         u"eller 0)");
   }
-  options.printer = settings.ReadString(u"Program", u"Skriver", u"");
-  const std::u16string wait = settings.ReadString(u"Program", u"SkriverVent", u"");
-  if (!wait.empty()) {
-    const auto seconds = ParsePrintTimeout(wait);
-    if (!seconds) {
-      throw EConvertError(u"SkriverVent \u00ab" + wait +
-                          u"\u00bb i [Program] er ugyldig (bruk et antall sekunder fra 1 til "
-                          u"86400)");
-    }
-    options.printTimeout = *seconds;
-  }
+  options.printing = ReadPrinterOptions(settings);
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {
     options.todaysDate = DateToStr(Date());

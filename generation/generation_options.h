@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "settings/settings_source.h"
 
@@ -16,6 +17,23 @@ enum class OutputEncoding {
   kTemplate,  // "Tegnsett=Mal": the encoding the template was read in, mark and all
 };
 
+// How long a job may take when neither the settings nor the command line say.
+inline constexpr std::chrono::seconds kDefaultPrintTimeout{30};
+
+// The printer settings of section "Program", read with the generation's other options so
+// that one reading of the settings meets their faults in one order; where the printer file
+// goes besides its file is made from them (see Destination).
+struct PrinterOptions {
+  // "Skriver": the printer the window sends each printer file to, empty for none.
+  std::u16string printer;
+  // "SkriverVent": how long a printer may take to print a job.
+  std::chrono::seconds timeout = kDefaultPrintTimeout;
+};
+
+// A number of seconds to wait for a printer, from 1 to 86400 written in decimal digits;
+// nothing for any other text.
+std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text);
+
 struct GenerationOptions {
   // "Streng=1": a placeholder without a value, or a "[" with no "]", refuses the run.
   bool strict = false;
@@ -25,10 +43,8 @@ struct GenerationOptions {
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
   std::u16string todaysDate;
-  // "Skriver": the printer the window sends each printer file to, empty for none.
-  std::u16string printer;
-  // "SkriverVent": how long a printer may take to print a job.
-  std::chrono::seconds printTimeout{30};
+  // "Skriver" and "SkriverVent".
+  PrinterOptions printing;
 };
 
 // What the command line adds to the settings' options (--strict, --encoding, --decode-xml).

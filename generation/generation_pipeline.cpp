@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "generation/file_printer_sink.h"
 #include "generation/placeholder_lookup.h"
-#include "generation/printer_queue_sink.h"
 #include "platform/exceptions.h"
 #include "platform/text_encoding.h"
 #include "platform/unicode.h"
@@ -131,22 +129,6 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   });
   outcome.filled.text.reset();
   return outcome;
-}
-
-std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
-  GenerationPipeline pipeline(settings, ReadInputFile);
-  if (auto failure = pipeline.Prepare(paths.Mal)) {
-    failure->Rethrow();
-  }
-  const GenerationOptions& options = pipeline.Options();
-  const SinkOpener openFile = [&] {
-    return ThenPrinter(std::make_unique<FilePrinterSink>(paths.Printer), options.printer, paths.Xml,
-                       options.printTimeout);
-  };
-  if (auto outcome = pipeline.Run(paths.Xml, &openFile); outcome.failure) {
-    outcome.failure->Rethrow();
-  }
-  return options.printer;
 }
 
 }  // namespace tandrel

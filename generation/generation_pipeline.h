@@ -122,9 +122,4 @@ class GenerationPipeline {
   FilledFileNotes filledFileNotes_;
 };
 
-// One run of a template, a data file and a printer file, as the window's "Generer" makes
-// it, then the printer file sent to the printer of "Skriver" when it names one: a failure
-// leaves as the exception the step raised. Returns the printer it was sent to, or empty.
-std::u16string GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings);
-
 }  // namespace tandrel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generation/expansion.h"
+#include "generation/message_text.h"
 #include "generation/placeholder_lookup.h"
 #include "generation/template_text.h"
 #include "platform/text_file.h"
@@ -68,12 +69,5 @@ std::u16string UnencodableValueText(const PlaceholderUse& use, TextEncoding enco
 // Ends the run the way its options demand: a self-reference always (EPlaceholderLoop); under
 // strict, anything TemplateWarnings would name (EPlaceholdersWithoutValue, listing them).
 void RefuseUnlessSound(const FilledTemplate& filled, bool strict);
-
-// The text up to its first line break, cut to at most maxLength characters; "…" marks a cut.
-// Control characters are shown escaped (EscapeControls).
-std::u16string ShortenToOneLine(std::u16string_view text, std::size_t maxLength = 60);
-
-// A character as messages name it: the character in «», then its code, as «Ő» (U+0150).
-std::u16string CharacterText(char32_t character);
 
 }  // namespace tandrel

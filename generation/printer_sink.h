@@ -1,5 +1,5 @@
 // Where a printer file's bytes go as they are made: a file replaced in one step, standard
-// output, and later a printer.
+// output, or a printer.
 #pragma once
 
 #include <string_view>

@@ -52,6 +52,8 @@ TANDREL_EXCEPTION_CLASS(EPlaceholdersWithoutValue, Exception);
 // A job for a printer that did not print: the printer is missing, paused or offline, the job
 // stopped, or it was not done in time.
 TANDREL_EXCEPTION_CLASS(EPrintError, Exception);
+// A printer that cannot take a job now (unreachable, paused, out of labels, head open); nothing was sent.
+TANDREL_EXCEPTION_CLASS(EPrinterNotReady, EPrintError);
 // A text that cannot be converted, such as a date picture that is not one.
 TANDREL_EXCEPTION_CLASS(EConvertError, Exception);
 

@@ -1,6 +1,6 @@
 #include "ui/window_run.h"
 
-#include "generation/printer_queue_sink.h"
+#include "delivery/destination.h"
 
 namespace tandrel {
 
@@ -18,6 +18,22 @@ constexpr ProgramKey kProgramKeys[] = {
     {u"Xml", &GenerationPaths::Xml},
     {u"Printer", &GenerationPaths::Printer},
 };
+
+// One run of a template, a data file and a printer file, then the printer file sent to the
+// printer of "Skriver" when it names one: a failure leaves as the exception the step raised.
+// Returns where the printer file went.
+Destination GeneratePrinterFile(const GenerationPaths& paths, const SettingsSource& settings) {
+  GenerationPipeline pipeline(settings, ReadInputFile);
+  if (auto failure = pipeline.Prepare(paths.Mal)) {
+    failure->Rethrow();
+  }
+  const Destination destination = WindowDestination(paths.Printer, pipeline.Options().printing);
+  const SinkOpener openSink = [&] { return OpenSink(destination, paths.Xml, {}); };
+  if (auto outcome = pipeline.Run(paths.Xml, &openSink); outcome.failure) {
+    outcome.failure->Rethrow();
+  }
+  return destination;
+}
 
 }  // namespace
 
@@ -38,16 +54,16 @@ void StorePaths(TIniFile& Ini, const GenerationPaths& paths) {
 
 void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& feedback) {
   feedback.SetCursor(crHourGlass);
-  std::u16string printer;
+  Destination destination;
   try {
     StorePaths(Ini, paths);
-    printer = GeneratePrinterFile(paths, Ini);
+    destination = GeneratePrinterFile(paths, Ini);
   } catch (...) {
     feedback.SetCursor(crDefault);
     throw;
   }
   feedback.SetCursor(crDefault);
-  feedback.ShowMessage(printer.empty() ? kSuccessMessage : SentMessage(printer));
+  feedback.ShowMessage(destination.SuccessMessage());
 }
 
 }  // namespace tandrel

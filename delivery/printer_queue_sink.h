@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +12,8 @@
 
 namespace tandrel {
 
-// How long a job may take when neither the settings nor the command line say.
-inline constexpr std::chrono::seconds kDefaultPrintTimeout{30};
-
 // The message of a successful run whose printer file also went to a printer.
 std::u16string SentMessage(const std::u16string& printer);
-
-// A number of seconds to wait for a printer, from 1 to 86400 written in decimal digits;
-// nothing for any other text.
-std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text);
 
 // The title of a data file's job: the data file's name without its folder.
 std::u16string PrintJobTitle(const std::u16string& dataPath);

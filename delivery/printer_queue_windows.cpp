@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "delivery/printer_queue.h"
+#include "delivery/printer_queue_internal.h"
 #include "platform/exceptions.h"
-#include "platform/printer_queue.h"
-#include "platform/printer_queue_internal.h"
 #include "platform/system_error.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"

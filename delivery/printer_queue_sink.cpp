@@ -1,31 +1,14 @@
-#include "generation/printer_queue_sink.h"
+#include "delivery/printer_queue_sink.h"
 
 #include <utility>
 
+#include "delivery/printer_queue.h"
 #include "platform/file_paths.h"
-#include "platform/printer_queue.h"
 
 namespace tandrel {
 
 std::u16string SentMessage(const std::u16string& printer) {
   return u"Printerfil generert og sendt til \u00ab" + printer + u"\u00bb!";
-}
-
-std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text) {
-  if (text.empty() || text.size() > 5) {
-    return std::nullopt;
-  }
-  long seconds = 0;
-  for (const char16_t c : text) {
-    if (c < u'0' || c > u'9') {
-      return std::nullopt;
-    }
-    seconds = seconds * 10 + (c - u'0');
-  }
-  if (seconds < 1 || seconds > 86400) {
-    return std::nullopt;
-  }
-  return std::chrono::seconds(seconds);
 }
 
 std::u16string PrintJobTitle(const std::u16string& dataPath) {

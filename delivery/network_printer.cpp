@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string>
 
+#include "delivery/printer_queue.h"
+#include "delivery/printer_queue_internal.h"
 #include "platform/exceptions.h"
-#include "platform/printer_queue.h"
-#include "platform/printer_queue_internal.h"
 #include "platform/system_error.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"

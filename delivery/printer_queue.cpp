@@ -1,6 +1,6 @@
-#include "platform/printer_queue.h"
+#include "delivery/printer_queue.h"
 
-#include "platform/printer_queue_internal.h"
+#include "delivery/printer_queue_internal.h"
 #include "platform/unicode.h"
 
 namespace tandrel {

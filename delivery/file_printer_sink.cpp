@@ -1,4 +1,4 @@
-#include "generation/file_printer_sink.h"
+#include "delivery/file_printer_sink.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "generation/file_printer_sink.h"
+#include "delivery/file_printer_sink.h"
 #include "support/temp_dir.h"
 
 namespace tandrel {

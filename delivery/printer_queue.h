@@ -42,14 +42,4 @@ PrinterQueueState ProbePrinter(const std::u16string& printer, std::chrono::secon
 // Whether the printer is named as a network printer's raw port.
 bool IsNetworkPrinter(std::u16string_view printer);
 
-// The queue-only halves, one per system.
-void PrintToQueue(const std::u16string& printer, const std::u16string& title,
-                  std::string_view bytes, std::chrono::seconds timeout);
-PrinterQueueState ProbeQueue(const std::u16string& printer);
-
-// The network half, the same on every system.
-void PrintToNetworkPrinter(const std::u16string& printer, std::string_view bytes,
-                           std::chrono::seconds timeout);
-PrinterQueueState ProbeNetworkPrinter(const std::u16string& printer, std::chrono::seconds timeout);
-
 }  // namespace tandrel

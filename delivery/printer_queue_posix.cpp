@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "delivery/printer_queue.h"
+#include "delivery/printer_queue_internal.h"
 #include "platform/exceptions.h"
-#include "platform/printer_queue.h"
-#include "platform/printer_queue_internal.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
 
