@@ -170,8 +170,7 @@ class Generation {
     RunOutcome outcome = context_.pipeline.Run(file.path, &openSink);
     Told told{std::move(outcome.warnings), std::nullopt, std::move(notDrawn)};
     if (outcome.failure) {
-      told.failure =
-          context_.RunFailureOf(*outcome.failure, file.path, file.printer, file.preview);
+      told.failure = context_.RunFailureOf(*outcome.failure, file.path, file.printer, file.preview);
     }
     return told;
   }
@@ -187,14 +186,14 @@ CommandLineResult GenerateCommand(CommandContext& context) {
   auto files = DataFiles(context.arguments.xml);
   // The printer paths are checked before the settings are read: the pattern alone decides.
   if (context.arguments.printer) {
-    if (auto usage =
-            FormPaths(context, *context.arguments.printer, u"--printer", files, &DataFile::printer)) {
+    if (auto usage = FormPaths(context, *context.arguments.printer, u"--printer", files,
+                               &DataFile::printer)) {
       return *usage;
     }
   }
   if (context.arguments.preview) {
-    if (auto usage =
-            FormPaths(context, *context.arguments.preview, u"--preview", files, &DataFile::preview)) {
+    if (auto usage = FormPaths(context, *context.arguments.preview, u"--preview", files,
+                               &DataFile::preview)) {
       return *usage;
     }
   }

@@ -30,8 +30,8 @@ class PreviewPrinterSink final : public PrinterSink {
   // next may be null: the preview alone, with no printer file and nothing printed. The
   // commands the preview did not draw go to notDrawn once committed: the pipeline lets go of
   // its sink before the run is told.
-  PreviewPrinterSink(std::unique_ptr<PrinterSink> next, std::u16string path,
-                     PreviewOptions options, std::vector<std::u16string>& notDrawn);
+  PreviewPrinterSink(std::unique_ptr<PrinterSink> next, std::u16string path, PreviewOptions options,
+                     std::vector<std::u16string>& notDrawn);
 
   void Write(std::string_view bytes) override;
   // Commits the sink beside it first, so that the printer file is made even when the

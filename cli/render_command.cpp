@@ -6,8 +6,8 @@
 #include "cli/command_context.h"
 #include "cli/preview_printer_sink.h"
 #include "delivery/destination.h"
-#include "platform/exceptions.h"
 #include "generation/generation_pipeline.h"
+#include "platform/exceptions.h"
 
 namespace tandrel {
 
