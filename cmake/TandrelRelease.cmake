@@ -42,6 +42,11 @@ function(tandrel_install_program target)
   install(FILES ${debug_file} DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
 endfunction()
 
+if(NOT WIN32)
+  # The preview reads its fonts from "fonts" beside the program, installed as built.
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/fonts DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 if(WIN32)
   # The folder a Windows user unpacks: the programs, the sample files where the browse
   # dialogs open, the user guide, the preview's fonts with their licences (the build puts
