@@ -27,9 +27,9 @@ FontFace LoadFace(const std::u16string& fileName) {
   FontFace face;
   try {
     face.bytes = ReadFileBytes(path);
-  } catch (const Exception& failure) {
-    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path,
-                    std::make_shared<Exception>(failure));
+  } catch (const Exception&) {
+    // Not chained: the error text shows the innermost message, and this one says what to do.
+    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
   }
   const auto* data = reinterpret_cast<const unsigned char*>(face.bytes.data());
   if (stbtt_InitFont(&face.info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
