@@ -162,8 +162,9 @@ if [ -z "$runner" ]; then
   # Its job is in hand: connecting to a printer that does not answer.
   sleep 1
   kill -TERM "$pid"
-  check "SIGTERM ends it within a second, though the job waits for a minute" \
-    'wait_until 1 "! kill -0 $pid 2>/dev/null"'
+  # The file in hand is given one second to finish; then the process ends without it.
+  check "SIGTERM ends it within two seconds, though the job waits for a minute" \
+    'wait_until 2 "! kill -0 $pid 2>/dev/null"'
   wait "$pid"
   code=$?
   check "it ends with exit code 0, saying the file in hand is taken at the next start" \
