@@ -11,6 +11,9 @@ namespace tandrel {
 // Owns one resource and frees it with Free when it goes or is replaced. Invalid is the value
 // that stands for "none": nullptr for most handles, or an integer such as -1 for handles
 // whose "none" is INVALID_HANDLE_VALUE (a pointer constant cannot be a template argument).
+// A handle whose release needs more than one value (a device context goes back to the window
+// it came from) is a small struct of those values that compares with ==; its "none" is the
+// struct with every member empty, and -> reaches its members.
 // Free returns nothing, or a bool that tells whether the system freed the resource without
 // an error: close() hands that on to a caller who must know, such as the writer of a file,
 // whose delayed write error shows only when the file is closed.
@@ -32,6 +35,7 @@ class UniqueResource {
 
   Handle get() const noexcept { return handle_; }
   Handle operator->() const noexcept requires std::is_pointer_v<Handle> { return handle_; }
+  const Handle* operator->() const noexcept requires std::is_class_v<Handle> { return &handle_; }
   explicit operator bool() const noexcept { return handle_ != None(); }
   Handle release() noexcept { return std::exchange(handle_, None()); }
   void reset(Handle handle = None()) noexcept {
@@ -64,7 +68,9 @@ class UniqueResource {
 
  private:
   static Handle None() noexcept {
-    if constexpr (std::is_pointer_v<Handle> && std::is_integral_v<decltype(Invalid)>) {
+    if constexpr (std::is_class_v<Handle>) {
+      return Handle{};
+    } else if constexpr (std::is_pointer_v<Handle> && std::is_integral_v<decltype(Invalid)>) {
       return reinterpret_cast<Handle>(static_cast<std::intptr_t>(Invalid));
     } else {
       return static_cast<Handle>(Invalid);

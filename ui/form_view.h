@@ -1,6 +1,6 @@
 // What the main window's handlers need of the window: the three path fields, the two file
-// dialogs, the mouse pointer and the message dialog. Each toolkit's window implements it; the
-// tests implement it with a fake.
+// dialogs, the busy state (the wait pointer) and the message dialog. Each toolkit's window
+// implements it; the tests implement it with a fake.
 #pragma once
 
 #include <optional>
@@ -11,14 +11,13 @@ namespace tandrel {
 // The three path fields of the window.
 enum class PathField { Mal, Xml, Printer };
 
-// The mouse pointer shown over all the application's windows.
-enum TCursor : int { crDefault = 0, crHourGlass = -11 };
-
 // What a run of "Generer" shows the user: the pointer while it works and its closing message.
 class RunFeedback {
  public:
   virtual ~RunFeedback() = default;
-  virtual void SetCursor(TCursor cursor) = 0;
+  // While busy, the wait pointer shows over all the program's windows; after, each window
+  // shows its own pointer again. Setting the same state twice changes nothing.
+  virtual void SetBusy(bool busy) = 0;
   // Shows the message (captioned with the application's title, no icon, one "OK") and
   // returns when the user has closed it.
   virtual void ShowMessage(const std::u16string& text) = 0;

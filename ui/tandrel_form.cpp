@@ -4,6 +4,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
+#include "platform/scope_exit.h"
 #include "settings/settings_location.h"
 #include "ui/window_run.h"
 
@@ -50,17 +51,12 @@ GenerationPaths TTandrelForm::FieldPaths() const {
 }
 
 void TTandrelForm::GenererBtnClick() {
-  try {
-    GenerationRun(FieldPaths(), Settings(), view_);
-  } catch (...) {
+  const ScopeExit followRun([this] {
     if (afterRun_) {
       afterRun_();
     }
-    throw;
-  }
-  if (afterRun_) {
-    afterRun_();
-  }
+  });
+  GenerationRun(FieldPaths(), Settings(), view_);
 }
 
 void TTandrelForm::UpdatePreview(PreviewForm& preview) const {

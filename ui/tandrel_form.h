@@ -36,7 +36,8 @@ class TTandrelForm {
   // The preview of the three field texts as they stand now: filled into memory with the
   // settings file's options and values; nothing is stored, written or printed.
   void UpdatePreview(PreviewForm& preview) const;
-  // What runs after every "Generer": the open preview window updates itself.
+  // What runs after every "Generer", also one that failed: the open preview window updates
+  // itself. It must not throw (it runs while a failure leaves the handler).
   void SetAfterRun(std::function<void()> afterRun) { afterRun_ = std::move(afterRun); }
 
   // The folder the browse dialogs open in: the executable's folder followed by "Data".

@@ -100,9 +100,9 @@ void GenerationRun(const GenerationPaths& paths, TIniFile& Ini, RunFeedback& fee
   std::u16string message;
   std::vector<std::u16string> warnings;
   {
-    feedback.SetCursor(crHourGlass);
+    feedback.SetBusy(true);
     // The pointer is back to normal before the message, or before a failure's error box.
-    const ScopeExit normalPointer([&feedback] { feedback.SetCursor(crDefault); });
+    const ScopeExit notBusy([&feedback] { feedback.SetBusy(false); });
     StorePaths(Ini, paths);
     const bool showWarnings = ShowsWarnings(Ini);
     message = GeneratePrinterFile(paths, Ini, showWarnings ? &warnings : nullptr);

@@ -31,7 +31,7 @@ class FakeFormView : public FormView {
   // each followed by " | " and the state given by observe when it is set.
   std::vector<std::string> seen;
   std::function<std::string()> observe;
-  TCursor cursor = crDefault;
+  bool busy = false;
 
   std::u16string FieldText(PathField field) const override { return fields.at(field); }
   void SetFieldText(PathField field, const std::u16string& text) override { fields[field] = text; }
@@ -45,13 +45,12 @@ class FakeFormView : public FormView {
     return NextAnswer(saveAnswers);
   }
 
-  void SetCursor(TCursor value) override {
-    cursor = value;
-    Record(value == crHourGlass ? "cursor hourglass" : "cursor default");
+  void SetBusy(bool value) override {
+    busy = value;
+    Record(value ? "cursor hourglass" : "cursor default");
   }
   void ShowMessage(const std::u16string& text) override {
-    Record("message " + Utf16ToUtf8(text) +
-           (cursor == crDefault ? " (pointer normal)" : " (pointer busy)"));
+    Record("message " + Utf16ToUtf8(text) + (busy ? " (pointer busy)" : " (pointer normal)"));
   }
 
  private:

@@ -266,13 +266,13 @@ TEST_F(RunTest, StrengInTheSettingsFileRefusesAMisspeltPlaceholderInTheErrorBox)
   EXPECT_FALSE(Exists(printer));
   EXPECT_EQ(StoredPath(u"Mal"), mal);
   EXPECT_EQ(StoredPath(u"Printer"), printer);
-  EXPECT_EQ(view.cursor, crDefault);
+  EXPECT_FALSE(view.busy);
 }
 
 TEST_F(RunTest, FailureLeavesTheHandlerAsItsPlatformException) {
   view.fields[PathField::Printer] = dir.File(u"mangler") + u"/ut.txt";
   EXPECT_THROW(form.GenererBtnClick(), EDirectoryNotFoundException);
-  EXPECT_EQ(view.cursor, crDefault);
+  EXPECT_FALSE(view.busy);
 }
 
 // --- The guard around handlers --------------------------------------------------------

@@ -100,7 +100,7 @@ class Listener {
 
 class Feedback : public RunFeedback {
  public:
-  void SetCursor(TCursor) override {}
+  void SetBusy(bool) override {}
   void ShowMessage(const std::u16string& text) override { message = text; }
   std::u16string message;
 };

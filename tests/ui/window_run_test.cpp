@@ -25,9 +25,9 @@ class RecordingFeedback : public RunFeedback {
   RecordingFeedback(std::u16string ini, std::u16string printer)
       : ini_(std::move(ini)), printer_(std::move(printer)) {}
 
-  void SetCursor(TCursor cursor) override {
-    events.push_back(cursor == crHourGlass ? "wait pointer" : "default pointer");
-    if (cursor == crHourGlass) {
+  void SetBusy(bool busy) override {
+    events.push_back(busy ? "wait pointer" : "default pointer");
+    if (busy) {
       iniExistedAtStart = test::Exists(ini_);
     }
   }

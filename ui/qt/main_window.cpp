@@ -298,13 +298,12 @@ std::optional<std::u16string> MainWindow::ExecuteSaveDialog(const std::u16string
   return Execute(saveDialog_, saveFileName_, initialDir);
 }
 
-void MainWindow::SetCursor(TCursor cursor) {
-  const bool wait = cursor == crHourGlass;
-  if (wait == waitPointer_) {
+void MainWindow::SetBusy(bool busy) {
+  if (busy == waitPointer_) {
     return;
   }
-  waitPointer_ = wait;
-  if (wait) {
+  waitPointer_ = busy;
+  if (busy) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   } else {
     QGuiApplication::restoreOverrideCursor();

@@ -61,7 +61,7 @@ class MainWindow final : public QWidget, public FormView {
   void SetFieldText(PathField field, const std::u16string& text) override;
   std::optional<std::u16string> ExecuteOpenDialog(const std::u16string& initialDir) override;
   std::optional<std::u16string> ExecuteSaveDialog(const std::u16string& initialDir) override;
-  void SetCursor(TCursor cursor) override;
+  void SetBusy(bool busy) override;
   void ShowMessage(const std::u16string& text) override;
 
  protected:

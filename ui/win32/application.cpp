@@ -23,7 +23,7 @@ TApplication::TApplication(HINSTANCE instance) : instance_(instance) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
-  apartment_.emplace();
+  apartment_ = EnterComApartment();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "ui/handler_guard.h"
@@ -53,7 +52,7 @@ class TApplication {
   bool mainFormOnTaskBar_ = false;
   std::u16string title_;
   // Declared before the window so that COM outlives the window's dialogs.
-  std::optional<ComApartment> apartment_;
+  UniqueComApartment apartment_;
   std::unique_ptr<MainWindow> mainForm_;
 };
 

@@ -23,17 +23,18 @@ WNDCLASSEXW ControlClass(HINSTANCE instance, const wchar_t* name, HBRUSH backgro
 }
 
 ControlClasses::ControlClasses(HINSTANCE instance)
-    : panel_(ControlClass(instance, kPanelClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))),
-      speedButton_(ControlClass(instance, kSpeedButtonClass, nullptr)) {}
+    : panel_(RegisterWindowClass(
+          ControlClass(instance, kPanelClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))),
+      speedButton_(RegisterWindowClass(ControlClass(instance, kSpeedButtonClass, nullptr))) {}
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      PaintScope paint(Handle());
+      const UniqueWindowPaint paint = BeginWindowPaint(Handle());
       RECT bounds{};
       ::GetClientRect(Handle(), &bounds);
       // Highlight on the top and left, shadow on the bottom and right, one pixel wide.
-      ::DrawEdge(paint.dc(), &bounds, BDR_RAISEDINNER, BF_RECT);
+      ::DrawEdge(paint->dc(), &bounds, BDR_RAISEDINNER, BF_RECT);
       return 0;
     }
     case WM_COMMAND:
@@ -73,18 +74,18 @@ bool SpeedButton::PointerInside(LPARAM position) const noexcept {
 }
 
 void SpeedButton::Paint() const noexcept {
-  PaintScope paint(Handle());
+  const UniqueWindowPaint paint = BeginWindowPaint(Handle());
   RECT face{};
   ::GetClientRect(Handle(), &face);
 
   UniqueTheme theme(::IsAppThemed() ? ::OpenThemeData(Handle(), L"BUTTON") : nullptr);
   if (theme) {
     const int state = pressed_ ? PBS_PRESSED : hot_ ? PBS_HOT : PBS_NORMAL;
-    ::DrawThemeParentBackground(Handle(), paint.dc(), &face);
-    ::DrawThemeBackground(theme.get(), paint.dc(), BP_PUSHBUTTON, state, &face, nullptr);
+    ::DrawThemeParentBackground(Handle(), paint->dc(), &face);
+    ::DrawThemeBackground(theme.get(), paint->dc(), BP_PUSHBUTTON, state, &face, nullptr);
   } else {
-    ::FillRect(paint.dc(), &face, ::GetSysColorBrush(COLOR_BTNFACE));
-    ::DrawFrameControl(paint.dc(), &face, DFC_BUTTON,
+    ::FillRect(paint->dc(), &face, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::DrawFrameControl(paint->dc(), &face, DFC_BUTTON,
                        DFCS_BUTTONPUSH | (pressed_ ? DFCS_PUSHED : 0u));
   }
 
@@ -93,7 +94,7 @@ void SpeedButton::Paint() const noexcept {
   if (picture_ != nullptr && ::ImageList_GetIconSize(picture_, &width, &height)) {
     // A pressed button shows its picture one pixel down and to the right.
     const int shift = pressed_ ? 1 : 0;
-    ::ImageList_Draw(picture_, 0, paint.dc(), (face.right - width) / 2 + shift,
+    ::ImageList_Draw(picture_, 0, paint->dc(), (face.right - width) / 2 + shift,
                      (face.bottom - height) / 2 + shift, ILD_TRANSPARENT);
   }
 }
@@ -177,8 +178,8 @@ UniqueImageList LoadButtonPicture(HINSTANCE instance, const wchar_t* name, int i
   {
     UniqueDc sourceDc(::CreateCompatibleDC(nullptr));
     UniqueDc targetDc(::CreateCompatibleDC(nullptr));
-    SelectedObject sourceSelected(sourceDc.get(), source.get());
-    SelectedObject targetSelected(targetDc.get(), scaled.get());
+    const UniqueDcSelection sourceSelected = SelectIntoDc(sourceDc.get(), source.get());
+    const UniqueDcSelection targetSelected = SelectIntoDc(targetDc.get(), scaled.get());
     transparent = ::GetPixel(sourceDc.get(), 0, height - 1);
     ::SetStretchBltMode(targetDc.get(), COLORONCOLOR);
     ::StretchBlt(targetDc.get(), 0, 0, width, scaledHeight, sourceDc.get(), 0, 0, imageWidth,

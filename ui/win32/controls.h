@@ -23,8 +23,8 @@ class ControlClasses {
   explicit ControlClasses(HINSTANCE instance);
 
  private:
-  RegisteredClass panel_;
-  RegisteredClass speedButton_;
+  UniqueWindowClass panel_;
+  UniqueWindowClass speedButton_;
 };
 
 // Paints the button face with a raised one-pixel bevel and hands the commands of its

@@ -120,10 +120,10 @@ WNDCLASSEXW MainWindowClass(HINSTANCE instance, HICON largeIcon, HICON smallIcon
 
 // The size of a one-line text in the font, as a label that sizes itself to its text takes.
 SIZE TextExtent(HWND window, HFONT font, const wchar_t* text) {
-  ClientDc dc(window);
-  SelectedObject selected(dc.get(), font);
+  const UniqueWindowDc dc = GetClientDc(window);
+  const UniqueDcSelection selected = SelectIntoDc(dc->dc, font);
   RECT extent{};
-  ::DrawTextW(dc.get(), text, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::DrawTextW(dc->dc, text, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   return SIZE{extent.right - extent.left, extent.bottom - extent.top};
 }
 
@@ -140,7 +140,8 @@ MainWindow::MainWindow(TApplication& application, HINSTANCE instance, bool appWi
       instance_(instance),
       largeIcon_(LoadApplicationIcon(instance, SM_CXICON)),
       smallIcon_(LoadApplicationIcon(instance, SM_CXSMICON)),
-      windowClass_(MainWindowClass(instance, largeIcon_.get(), smallIcon_.get(), Procedure)),
+      windowClass_(RegisterWindowClass(
+          MainWindowClass(instance, largeIcon_.get(), smallIcon_.get(), Procedure))),
       controlClasses_(instance),
       form_(*this, ParamStr0()) {
   // Created on the primary monitor, where it will be shown, so that its density is known
@@ -492,8 +493,8 @@ std::optional<std::u16string> MainWindow::ExecuteSaveDialog(const std::u16string
   return std::nullopt;
 }
 
-void MainWindow::SetCursor(TCursor cursor) {
-  SetScreenCursor(cursor);
+void MainWindow::SetBusy(bool busy) {
+  ShowWaitPointer(busy);
 }
 
 void MainWindow::ShowMessage(const std::u16string& text) {

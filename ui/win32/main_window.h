@@ -50,7 +50,7 @@ class MainWindow final : public Window, public FormView {
   void SetFieldText(PathField field, const std::u16string& text) override;
   std::optional<std::u16string> ExecuteOpenDialog(const std::u16string& initialDir) override;
   std::optional<std::u16string> ExecuteSaveDialog(const std::u16string& initialDir) override;
-  void SetCursor(TCursor cursor) override;
+  void SetBusy(bool busy) override;
   void ShowMessage(const std::u16string& text) override;
 
  private:
@@ -81,7 +81,7 @@ class MainWindow final : public Window, public FormView {
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   UniqueIcon largeIcon_;
   UniqueIcon smallIcon_;
-  RegisteredClass windowClass_;
+  UniqueWindowClass windowClass_;
   ControlClasses controlClasses_;
   Panel bottomPanel_;
   // One for each path field, in the order of PathField.

@@ -157,10 +157,10 @@ void LayOutOwnDialog(HWND dialog, const std::wstring& text) {
 
   RECT extent{0, 0, ::GetSystemMetrics(SM_CXSCREEN) / 2, 0};
   {
-    ClientDc dc(dialog);
-    SelectedObject font(dc.get(),
-                        reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
-    ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent,
+    const UniqueWindowDc dc = GetClientDc(dialog);
+    const UniqueDcSelection font =
+        SelectIntoDc(dc->dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    ::DrawTextW(dc->dc, text.c_str(), static_cast<int>(text.size()), &extent,
                 DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   }
   const int buttonWidth = unit.right * 50 / 4;

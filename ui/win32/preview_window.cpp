@@ -133,8 +133,8 @@ void LabelView::Scroll(int bar, WORD request) {
 }
 
 void LabelView::Paint() {
-  PaintScope paint(Handle());
-  HDC dc = paint.dc();
+  const UniqueWindowPaint paint = BeginWindowPaint(Handle());
+  HDC dc = paint->dc();
   RECT client{};
   ::GetClientRect(Handle(), &client);
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNSHADOW));
@@ -189,9 +189,9 @@ PreviewWindow::PreviewWindow(TApplication& application, HINSTANCE instance, HWND
     : application_(application),
       instance_(instance),
       update_(std::move(update)),
-      windowClass_(
-          ControlClass(instance, kPreviewClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))),
-      viewClass_(ControlClass(instance, kLabelViewClass, nullptr)) {
+      windowClass_(RegisterWindowClass(
+          ControlClass(instance, kPreviewClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))),
+      viewClass_(RegisterWindowClass(ControlClass(instance, kLabelViewClass, nullptr))) {
   if (!Create(0, kPreviewClass, ToWide(kPreviewCaption).c_str(),
               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner, 0,
               instance)) {
@@ -252,10 +252,10 @@ void PreviewWindow::Layout() {
   const int width = client.right - 2 * margin;
   int notesHeight = 0;
   if (!text.empty()) {
-    ClientDc dc(notes);
-    SelectedObject selected(dc.get(), font_.get());
+    const UniqueWindowDc dc = GetClientDc(notes);
+    const UniqueDcSelection selected = SelectIntoDc(dc->dc, font_.get());
     RECT extent{0, 0, width, 0};
-    ::DrawTextW(dc.get(), text.c_str(), -1, &extent,
+    ::DrawTextW(dc->dc, text.c_str(), -1, &extent,
                 DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
     notesHeight = std::min(static_cast<int>(extent.bottom), static_cast<int>(client.bottom / 3));
   }

@@ -78,8 +78,8 @@ class PreviewWindow final : public Window {
   HINSTANCE instance_;
   std::function<void(PreviewForm&)> update_;
   PreviewForm form_;
-  RegisteredClass windowClass_;
-  RegisteredClass viewClass_;
+  UniqueWindowClass windowClass_;
+  UniqueWindowClass viewClass_;
   LabelView view_;
   UniqueFont font_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

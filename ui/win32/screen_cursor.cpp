@@ -5,13 +5,13 @@ namespace tandrel::win32 {
 namespace {
 
 // One thread runs the whole program, so a plain flag serves.
-TCursor screenCursor = crDefault;
+bool waitPointerShown = false;
 
 }  // namespace
 
-void SetScreenCursor(TCursor cursor) noexcept {
-  screenCursor = cursor;
-  if (cursor == crHourGlass) {
+void ShowWaitPointer(bool shown) noexcept {
+  waitPointerShown = shown;
+  if (shown) {
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     return;
   }
@@ -29,7 +29,7 @@ void SetScreenCursor(TCursor cursor) noexcept {
 }
 
 bool ApplyScreenCursor() noexcept {
-  if (screenCursor != crHourGlass) {
+  if (!waitPointerShown) {
     return false;
   }
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));

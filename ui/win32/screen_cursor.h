@@ -1,15 +1,13 @@
-// The mouse pointer over all the program's windows (what the VCL calls Screen.Cursor).
+// The wait pointer over all the program's windows while it is busy.
 #pragma once
 
 #include <windows.h>
 
-#include "ui/form_view.h"
-
 namespace tandrel::win32 {
 
-// crHourGlass shows the wait pointer at once and keeps it over every window of the program;
-// crDefault lets each window show its own pointer again, starting with the one under it.
-void SetScreenCursor(TCursor cursor) noexcept;
+// Shown: the wait pointer at once, kept over every window of the program. Not shown: each
+// window shows its own pointer again, starting with the one under it.
+void ShowWaitPointer(bool shown) noexcept;
 
 // For WM_SETCURSOR of the program's windows: while the wait pointer is in force, shows it
 // and returns true (the message is handled); otherwise returns false.

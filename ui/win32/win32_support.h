@@ -58,89 +58,94 @@ using CoTaskMemString = UniqueResource<wchar_t*, FreeCoTaskMemory>;
 template <typename Interface>
 using ComPtr = UniqueResource<Interface*, ReleaseInterface<Interface>>;
 
-// An object selected into a device context for as long as this lives.
-class SelectedObject {
- public:
-  SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), old_(::SelectObject(dc, object)) {}
-  ~SelectedObject() { ::SelectObject(dc_, old_); }
-  SelectedObject(const SelectedObject&) = delete;
-  SelectedObject& operator=(const SelectedObject&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
+// The device context of a window's client area, from GetDC; ReleaseDC gives it back.
+struct WindowDc {
+  HWND window = nullptr;
+  HDC dc = nullptr;
+  bool operator==(const WindowDc&) const = default;
 };
+inline void ReleaseWindowDc(const WindowDc& held) noexcept {
+  ::ReleaseDC(held.window, held.dc);
+}
+using UniqueWindowDc = UniqueResource<WindowDc, ReleaseWindowDc>;
 
-// The device context of a window's client area, from GetDC to ReleaseDC.
-class ClientDc {
- public:
-  explicit ClientDc(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
-  ~ClientDc() {
-    if (dc_ != nullptr) {
-      ::ReleaseDC(window_, dc_);
-    }
+inline UniqueWindowDc GetClientDc(HWND window) noexcept {
+  HDC dc = ::GetDC(window);
+  return dc != nullptr ? UniqueWindowDc(WindowDc{window, dc}) : UniqueWindowDc();
+}
+
+// A window being painted, from BeginPaint; EndPaint ends it.
+struct WindowPaint {
+  HWND window = nullptr;
+  PAINTSTRUCT paint{};
+  HDC dc() const noexcept { return paint.hdc; }
+  bool operator==(const WindowPaint& other) const noexcept {
+    return window == other.window && paint.hdc == other.paint.hdc;
   }
-  ClientDc(const ClientDc&) = delete;
-  ClientDc& operator=(const ClientDc&) = delete;
-  HDC get() const noexcept { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
 };
+inline void EndWindowPaint(const WindowPaint& held) noexcept {
+  ::EndPaint(held.window, &held.paint);
+}
+using UniqueWindowPaint = UniqueResource<WindowPaint, EndWindowPaint>;
 
-// BeginPaint to EndPaint.
-class PaintScope {
- public:
-  explicit PaintScope(HWND window) noexcept : window_(window) { dc_ = ::BeginPaint(window, &ps_); }
-  ~PaintScope() { ::EndPaint(window_, &ps_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-  HDC dc() const noexcept { return dc_; }
-
- private:
-  HWND window_;
-  PAINTSTRUCT ps_{};
-  HDC dc_ = nullptr;
-};
-
-// A registered window class, unregistered when this goes.
-class RegisteredClass {
- public:
-  explicit RegisteredClass(const WNDCLASSEXW& windowClass) noexcept
-      : instance_(windowClass.hInstance),
-        name_(windowClass.lpszClassName),
-        atom_(::RegisterClassExW(&windowClass)) {}
-  ~RegisteredClass() {
-    if (atom_ != 0) {
-      ::UnregisterClassW(name_, instance_);
-    }
+inline UniqueWindowPaint BeginWindowPaint(HWND window) noexcept {
+  WindowPaint painting{window, {}};
+  if (::BeginPaint(window, &painting.paint) == nullptr) {
+    return {};
   }
-  RegisteredClass(const RegisteredClass&) = delete;
-  RegisteredClass& operator=(const RegisteredClass&) = delete;
+  return UniqueWindowPaint(painting);
+}
 
- private:
-  HINSTANCE instance_;
-  const wchar_t* name_;
-  ATOM atom_;
+// An object selected into a device context; the object it replaced goes back when the owner
+// goes.
+struct DcSelection {
+  HDC dc = nullptr;
+  HGDIOBJ replaced = nullptr;
+  bool operator==(const DcSelection&) const = default;
 };
+inline void RestoreDcSelection(const DcSelection& held) noexcept {
+  ::SelectObject(held.dc, held.replaced);
+}
+using UniqueDcSelection = UniqueResource<DcSelection, RestoreDcSelection>;
 
-// The COM apartment of the thread, from CoInitializeEx to CoUninitialize.
-class ComApartment {
- public:
-  ComApartment() noexcept
-      : initialized_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialized_) {
-      ::CoUninitialize();
-    }
+inline UniqueDcSelection SelectIntoDc(HDC dc, HGDIOBJ object) noexcept {
+  HGDIOBJ replaced = ::SelectObject(dc, object);
+  if (replaced == nullptr || replaced == HGDI_ERROR) {
+    return {};
   }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
+  return UniqueDcSelection(DcSelection{dc, replaced});
+}
 
- private:
-  bool initialized_;
+// A registered window class, by its module and name; UnregisterClassW removes it.
+struct ClassRegistration {
+  HINSTANCE instance = nullptr;
+  const wchar_t* name = nullptr;
+  bool operator==(const ClassRegistration&) const = default;
 };
+inline void UnregisterWindowClass(const ClassRegistration& held) noexcept {
+  ::UnregisterClassW(held.name, held.instance);
+}
+using UniqueWindowClass = UniqueResource<ClassRegistration, UnregisterWindowClass>;
+
+// Empty when the class could not be registered. The name must outlive the owner.
+inline UniqueWindowClass RegisterWindowClass(const WNDCLASSEXW& windowClass) noexcept {
+  if (::RegisterClassExW(&windowClass) == 0) {
+    return {};
+  }
+  return UniqueWindowClass(ClassRegistration{windowClass.hInstance, windowClass.lpszClassName});
+}
+
+// The thread's COM apartment: held when CoInitializeEx succeeded, which CoUninitialize must
+// then balance (also when COM was already initialized and it returned S_FALSE).
+inline void LeaveComApartment(bool) noexcept {
+  ::CoUninitialize();
+}
+using UniqueComApartment = UniqueResource<bool, LeaveComApartment, false>;
+
+// COM for this thread as a single-threaded apartment.
+inline UniqueComApartment EnterComApartment() noexcept {
+  return UniqueComApartment(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+}
 
 // The whole text of a window.
 inline std::wstring WindowText(HWND window) {

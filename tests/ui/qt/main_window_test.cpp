@@ -371,14 +371,14 @@ class MainWindowTest : public QObject {
 
   void theWaitPointerCoversAllWindowsUntilTheDefaultComesBack() {
     Start();
-    window_->SetCursor(crHourGlass);
+    window_->SetBusy(true);
     QVERIFY(QGuiApplication::overrideCursor() != nullptr);
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     // Setting it twice does not need two resets.
-    window_->SetCursor(crHourGlass);
-    window_->SetCursor(crDefault);
+    window_->SetBusy(true);
+    window_->SetBusy(false);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    window_->SetCursor(crDefault);
+    window_->SetBusy(false);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
