@@ -75,7 +75,7 @@ LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 TEST(RegisterWindowClass, TheClassLivesAsLongAsItsOwnerAndAFailedRegistrationFreesNothing) {
-  constexpr wchar_t kName[] = L"TandrelOwnedClassTest";
+  static constexpr wchar_t kName[] = L"TandrelOwnedClassTest";
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = PlainWindowProcedure;

@@ -109,8 +109,9 @@ inline void RestoreDcSelection(const DcSelection& held) noexcept {
 using UniqueDcSelection = UniqueResource<DcSelection, RestoreDcSelection>;
 
 inline UniqueDcSelection SelectIntoDc(HDC dc, HGDIOBJ object) noexcept {
+  // Regions, the one kind that can fail with HGDI_ERROR, are not selected this way.
   HGDIOBJ replaced = ::SelectObject(dc, object);
-  if (replaced == nullptr || replaced == HGDI_ERROR) {
+  if (replaced == nullptr) {
     return {};
   }
   return UniqueDcSelection(DcSelection{dc, replaced});
