@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: natively on Linux, then the Windows build under
-# Wine (under a virtual display when there is none), then the release zip, checked on its own.
+# Builds everything and runs every test: natively on Linux, again under the sanitizers, then
+# the Windows build under Wine (under a virtual display when there is none), then the release
+# zip, checked on its own.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -17,6 +18,22 @@ echo "== Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
+
+echo "== Linux build and tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
+# Every test runs: none needs anything the sanitizers take away. Memory errors and leaks are
+# written to files (the preset's log_path), so that a report of a program a test script runs
+# fails the stage even where the script swallows the program's error output; the runtime's
+# undefined-behaviour reports stay on standard error and end the program with exit code 1.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+reports=build/sanitize/sanitizer-reports
+rm -f "$reports"/*
+ctest --preset sanitize -j2
+if compgen -G "$reports/*" >/dev/null; then
+  cat "$reports"/*
+  echo "The sanitizers reported the faults above." >&2
+  exit 1
+fi
 
 if command -v clang++ >/dev/null; then
   echo "== Fuzzing the expansion against the pass-by-pass loop (60 s)"
