@@ -32,6 +32,12 @@ struct CommandArguments {
   bool quiet = false;
   std::optional<std::u16string> encoding;
   bool decodeXml = false;
+  // The service: its hot folders in a settings file of their own.
+  bool service = false;
+  std::optional<std::u16string> config;
+  bool installService = false;
+  bool uninstallService = false;
+  bool asService = false;  // started by the Windows service manager
 };
 
 // The arguments, or the result to end with at once (help, version, wrong usage).

@@ -119,19 +119,6 @@ std::u16string NumberedPath(const std::u16string& path, std::size_t n) {
   return folder + NumberedName(path.substr(folder.size()), n);
 }
 
-std::u16string TimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return Utf8ToUtf16(std::string_view(text, length));
-}
-
 // Control characters, and bytes of a name that are not UTF-8, as \xNN.
 void AppendShown(std::u16string& shown, std::u16string_view text, std::size_t at) {
   const char16_t c = text[at];
@@ -230,29 +217,30 @@ class HotFolder {
  public:
   HotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
             HotFolderDestination& destination, const RunFailureText& failureText,
-            CommandLineOutput& output)
+            CommandLineOutput& output, const StopRequest& stop)
       : settings_(settings),
         pipeline_(pipeline),
         destination_(destination),
         failureText_(failureText),
         output_(output),
+        stop_(stop),
         templateStamp_(StampOf(settings.templatePath)),
         settingsStamp_(StampOf(settings.settingsPath)) {}
 
   int Run() {
     if (!DirectoryExists(settings_.folder)) {
-      output_.Err(u"Mappen \u00ab" + settings_.folder +
+      output_.Err(settings_.name + u"Mappen \u00ab" + settings_.folder +
                   u"\u00bb finnes ikke; den lages ikke. Lag den, eller rett navnet.\n");
       return 2;
     }
     try {
       OpenFolders();
     } catch (const ELinkedFolder& error) {
-      output_.Err(error.Message() + u"\n");
+      output_.Err(settings_.name + error.Message() + u"\n");
       return 2;
     }
     // Watching begins before the first look, so that no file slips in between.
-    FolderWatch watch(settings_.folder);
+    FolderWatch watch(settings_.folder, stop_);
     Log(u"Startet: mappe \u00ab" + settings_.folder + u"\u00bb, mal \u00ab" +
         settings_.templatePath + u"\u00bb, til " + settings_.destination +
         (settings_.strict ? u" (streng)" : u" (--lenient)"));
@@ -313,7 +301,9 @@ class HotFolder {
     Clock::time_point retry;
   };
 
-  void Log(const std::u16string& line) { output_.Out(TimeNow() + u" " + line + u"\n"); }
+  void Log(const std::u16string& line) {
+    output_.Out(TimeNow() + u" " + settings_.name + line + u"\n");
+  }
 
   void OpenFolders() {
     // The watched folder is named by the user, a link or not; the folders it moves into are
@@ -492,7 +482,8 @@ class HotFolder {
     if (auto failure = pipeline_.Prepare(settings_.templatePath)) {
       // The data files wait until the template or the settings change again.
       prepared_ = false;
-      output_.Err(TimeNow() + u" " + OneLine(failureText_(*failure, u"", u"")) + u"\n");
+      output_.Err(TimeNow() + u" " + settings_.name + OneLine(failureText_(*failure, u"", u"")) +
+                  u"\n");
     } else {
       prepared_ = true;
     }
@@ -596,7 +587,7 @@ class HotFolder {
       // As a single run: no warnings about a printer file that was not made.
       if (!settings_.quiet && !handled.failure && !handled.ownFailure) {
         for (const auto& warning : handled.warnings) {
-          output_.Err(Shown(handled.name) + u": Advarsel: " + warning + u"\n");
+          output_.Err(settings_.name + Shown(handled.name) + u": Advarsel: " + warning + u"\n");
         }
       }
       try {
@@ -709,6 +700,7 @@ class HotFolder {
   HotFolderDestination& destination_;
   const RunFailureText& failureText_;
   CommandLineOutput& output_;
+  const StopRequest& stop_;
   std::unique_ptr<FolderHandle> watched_;
   std::unique_ptr<FolderHandle> done_;
   std::unique_ptr<FolderHandle> failed_;
@@ -733,10 +725,23 @@ class HotFolder {
 
 }  // namespace
 
+std::u16string TimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return Utf8ToUtf16(std::string_view(text, length));
+}
+
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
-                   CommandLineOutput& output) {
-  return HotFolder(settings, pipeline, destination, failureText, output).Run();
+                   CommandLineOutput& output, const StopRequest& stop) {
+  return HotFolder(settings, pipeline, destination, failureText, output, stop).Run();
 }
 
 }  // namespace tandrel
