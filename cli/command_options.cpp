@@ -207,8 +207,9 @@ std::variant<CommandArguments, CommandLineResult> CheckServiceUsage(CommandArgum
   }
 #endif
   if (otherOptions) {
-    return UsageError(u"--service kan ikke brukes sammen med andre valg enn --config; mappene "
-                      u"og valgene deres st\u00e5r i innstillingsfilen");
+    return UsageError(
+        u"--service kan ikke brukes sammen med andre valg enn --config; mappene "
+        u"og valgene deres st\u00e5r i innstillingsfilen");
   }
   if (parsed.uninstallService && parsed.config) {
     return UsageError(u"--config brukes bare sammen med --service eller --install-service");

@@ -93,9 +93,8 @@ std::variant<std::vector<PreparedSection>, ServiceConfigError> Prepare(
   std::vector<PreparedSection> prepared;
   for (auto& section : std::get<std::vector<ServiceSection>>(read)) {
     // Without Innstillinger= the service's own settings file holds [Variabler] and [Program].
-    auto context = std::make_unique<CommandContext>(std::move(section.arguments),
-                                                    ExpandFileName(configPath), NoStandardInput,
-                                                    output);
+    auto context = std::make_unique<CommandContext>(
+        std::move(section.arguments), ExpandFileName(configPath), NoStandardInput, output);
     if (auto failure = context->pipeline.Prepare(*context->arguments.mal)) {
       const bool ofSettings = failure->input == RunInput::kSettings;
       const std::u16string what = !ofSettings ? u"malen (Mal=)"
@@ -189,14 +188,13 @@ int RunService(const std::u16string& configPath, CommandLineOutput& log, const S
         reason.pop_back();
       }
       std::replace(reason.begin(), reason.end(), u'\n', u' ');
-      output.Err(TimeNow() + u" Endringen i \u00ab" + config +
-                 u"\u00bb er ikke tatt i bruk: " + reason +
-                 u"; tjenesten fortsetter med innstillingene fra f\u00f8r\n");
+      output.Err(TimeNow() + u" Endringen i \u00ab" + config + u"\u00bb er ikke tatt i bruk: " +
+                 reason + u"; tjenesten fortsetter med innstillingene fra f\u00f8r\n");
       continue;
     }
     auto& next = std::get<std::vector<PreparedSection>>(changed);
-    output.Out(TimeNow() + u" \u00ab" + config + u"\u00bb er endret: " +
-               SectionCount(next.size()) + u"; mappene startes p\u00e5 nytt\n");
+    output.Out(TimeNow() + u" \u00ab" + config + u"\u00bb er endret: " + SectionCount(next.size()) +
+               u"; mappene startes p\u00e5 nytt\n");
     served.reset();
     served = std::make_unique<ServedFolders>(std::move(next), output);
   }

@@ -19,7 +19,7 @@ std::u16string DefaultServiceConfig();
 // called once every folder is watched. Returns the exit code: 0 once stopped, 2 when the
 // settings file cannot work at the start (the reason, naming the section and the key, in
 // output's Err).
-int RunService(const std::u16string& configPath, CommandLineOutput& output,
-               const StopRequest& stop, const std::function<void()>& running);
+int RunService(const std::u16string& configPath, CommandLineOutput& output, const StopRequest& stop,
+               const std::function<void()>& running);
 
 }  // namespace tandrel

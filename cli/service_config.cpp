@@ -20,8 +20,8 @@ namespace {
 constexpr std::u16string_view kSectionPrefix = u"Mappe ";
 
 constexpr std::array<std::u16string_view, 11> kKeys{
-    u"Mappe",    u"Mal",     u"Printer", u"Skriver",     u"Ferdig",       u"Feilet",
-    u"Streng",   u"Tegnsett", u"TolkXml", u"SkriverVent", u"Innstillinger"};
+    u"Mappe",  u"Mal",      u"Printer", u"Skriver",     u"Ferdig",       u"Feilet",
+    u"Streng", u"Tegnsett", u"TolkXml", u"SkriverVent", u"Innstillinger"};
 
 // A path of the settings file: a relative one from the file's folder.
 std::u16string FromFolderOf(const std::u16string& configPath, const std::u16string& path) {
@@ -48,9 +48,10 @@ class SectionReader {
         known = known || SameTextIgnoringCase(key, known_key);
       }
       if (!known) {
-        return Fault(key + u"= er ikke en kjent n\u00f8kkel (kjente: Mappe, Mal, Printer, "
-                           u"Skriver, Ferdig, Feilet, Streng, Tegnsett, TolkXml, SkriverVent, "
-                           u"Innstillinger)");
+        return Fault(key +
+                     u"= er ikke en kjent n\u00f8kkel (kjente: Mappe, Mal, Printer, "
+                     u"Skriver, Ferdig, Feilet, Streng, Tegnsett, TolkXml, SkriverVent, "
+                     u"Innstillinger)");
       }
     }
     ServiceSection result{name_, {}};

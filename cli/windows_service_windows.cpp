@@ -82,7 +82,7 @@ void WriteExampleConfig(const std::u16string& path) {
 LONG RegisterAsEventSource(const std::u16string& program) {
   UniqueKey key;
   LONG error = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEventSourceKey, 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, key.put(), nullptr);
+                                 nullptr, key.put(), nullptr);
   if (error != ERROR_SUCCESS) {
     return error;
   }
@@ -99,8 +99,8 @@ LONG RegisterAsEventSource(const std::u16string& program) {
 
 // Restarted 5 seconds after a failure, the third time within a day after a minute.
 bool SetRestartOnFailure(SC_HANDLE service) {
-  SC_ACTION actions[] = {{SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000},
-                         {SC_ACTION_RESTART, 60000}};
+  SC_ACTION actions[] = {
+      {SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 60000}};
   SERVICE_FAILURE_ACTIONSW failureActions{};
   failureActions.dwResetPeriod = 24 * 60 * 60;
   failureActions.cActions = static_cast<DWORD>(std::size(actions));
@@ -166,9 +166,8 @@ void Report(DWORD state, int exitCode = 0) {
       state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
   service.status.dwWin32ExitCode = exitCode == 0 ? NO_ERROR : ERROR_SERVICE_SPECIFIC_ERROR;
   service.status.dwServiceSpecificExitCode = static_cast<DWORD>(exitCode);
-  service.status.dwWaitHint = state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING
-                                  ? 10000
-                                  : 0;
+  service.status.dwWaitHint =
+      state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING ? 10000 : 0;
   ++service.status.dwCheckPoint;
   if (state == SERVICE_RUNNING || state == SERVICE_STOPPED) {
     service.status.dwCheckPoint = 0;
@@ -240,17 +239,17 @@ CommandLineResult InstallWindowsService(const std::optional<std::u16string>& giv
   if (!manager) {
     return SystemFailure(u"Kan ikke installere tjenesten \u00abTandrel\u00bb", ::GetLastError());
   }
-  UniqueServiceHandle installed(::CreateServiceW(
-      manager.get(), kServiceName, kServiceName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-      SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, WideChars(command), nullptr, nullptr, nullptr,
-      nullptr, nullptr));
+  UniqueServiceHandle installed(
+      ::CreateServiceW(manager.get(), kServiceName, kServiceName, SERVICE_ALL_ACCESS,
+                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                       WideChars(command), nullptr, nullptr, nullptr, nullptr, nullptr));
   if (!installed && ::GetLastError() == ERROR_SERVICE_EXISTS) {
     // Installed again: the same service with this program and settings file.
     installed.reset(::OpenServiceW(manager.get(), kServiceName, SERVICE_ALL_ACCESS));
     if (installed &&
         !::ChangeServiceConfigW(installed.get(), SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
-                                SERVICE_ERROR_NORMAL, WideChars(command), nullptr, nullptr,
-                                nullptr, nullptr, nullptr, kServiceName)) {
+                                SERVICE_ERROR_NORMAL, WideChars(command), nullptr, nullptr, nullptr,
+                                nullptr, nullptr, kServiceName)) {
       installed.reset();
     }
   }
@@ -271,7 +270,8 @@ CommandLineResult InstallWindowsService(const std::optional<std::u16string>& giv
   }
   out += u"Tjenesten \u00abTandrel\u00bb er installert og starter automatisk: " + command +
          u"\nLoggen: hendelsesloggen (Program, kilde \u00abTandrel\u00bb) og \u00ab" +
-         ChangeFileExt(config, u".log") + u"\u00bb.\nStart den med \u00abnet start Tandrel\u00bb.\n";
+         ChangeFileExt(config, u".log") +
+         u"\u00bb.\nStart den med \u00abnet start Tandrel\u00bb.\n";
   return {0, out, u"", {}};
 }
 

@@ -35,7 +35,8 @@ class ServiceConfigTest : public testing::Test {
 };
 
 // A section that works, to which each case adds or changes a line.
-constexpr char kLager[] = "[Mappe Lager]\r\nMappe=lager\r\nMal=mal.zpl\r\nPrinter=ut/{navn}.prn\r\n";
+constexpr char kLager[] =
+    "[Mappe Lager]\r\nMappe=lager\r\nMal=mal.zpl\r\nPrinter=ut/{navn}.prn\r\n";
 
 TEST_F(ServiceConfigTest, RefusesASectionThatCannotWorkNamingTheSectionAndTheKey) {
   const struct {
@@ -72,7 +73,8 @@ TEST_F(ServiceConfigTest, RefusesASectionThatCannotWorkNamingTheSectionAndTheKey
     EXPECT_EQ(result.exitCode, 2) << c.config;
     EXPECT_EQ(result.out, u"") << c.config;
     EXPECT_EQ(result.err.rfind(u"tandrel-cli: tjenesten kan ikke starte: " + c.named, 0), 0u)
-        << c.config << "\n" << Utf16ToUtf8(result.err);
+        << c.config << "\n"
+        << Utf16ToUtf8(result.err);
   }
   // Nothing was made for a section refused.
   EXPECT_FALSE(test::Exists(dir_.File(u"lager/ferdig")));

@@ -98,8 +98,8 @@ kill -TERM "$service_pid"
 wait "$service_pid"
 code=$?
 check "stopped with exit code 0" '[ "$code" -eq 0 ]'
-check "each folder says it stopped, then the service" \
-  '[ "$(grep -c "\] Stoppet: mappe" service.log)" -eq 3 ] && tail -n 1 service.log | grep -q " Tjenesten stoppet$"'
+check "each of the three folders says it stopped, then the service" \
+  '[ "$(tail -n 4 service.log | grep -c "\] Stoppet: mappe")" -eq 3 ] && tail -n 1 service.log | grep -q " Tjenesten stoppet$"'
 check "no data file is left in a watched folder" \
   '[ -z "$(find lager butikk retur -maxdepth 1 -name "*.xml")" ]'
 
