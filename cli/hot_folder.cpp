@@ -60,28 +60,6 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name) {
   return folder + kSeparator + name;
 }
 
-// The size and time of a file, which stand still once its writer is done.
-struct FileStamp {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> StampOf(const std::u16string& path) {
-  std::error_code error;
-  const std::filesystem::path file(path);
-  FileStamp stamp;
-  stamp.size = std::filesystem::file_size(file, error);
-  if (error) {
-    return std::nullopt;
-  }
-  stamp.time = std::filesystem::last_write_time(file, error);
-  if (error) {
-    return std::nullopt;
-  }
-  return stamp;
-}
-
 // The name with the suffix, its start cut and a short hash of the whole put in its place
 // when it would be longer than the file system takes.
 std::u16string FitName(const std::u16string& stem, const std::u16string& suffix) {
@@ -736,6 +714,21 @@ std::u16string TimeNow() {
   char text[32];
   const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return Utf8ToUtf16(std::string_view(text, length));
+}
+
+std::optional<FileStamp> StampOf(const std::u16string& path) {
+  std::error_code error;
+  const std::filesystem::path file(path);
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(file, error);
+  if (error) {
+    return std::nullopt;
+  }
+  stamp.time = std::filesystem::last_write_time(file, error);
+  if (error) {
+    return std::nullopt;
+  }
+  return stamp;
 }
 
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,

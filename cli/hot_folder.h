@@ -3,7 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/command_line_output.h"
@@ -30,6 +33,15 @@ struct HotFolderSettings {
   // several folders; empty for one.
   std::u16string name;
 };
+
+// The size and time of a file, which stand still once its writer is done and change when
+// it is saved.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::u16string& path);
 
 // The local time as each line of a hot folder's log begins with it: "2026-12-16 08:15:02".
 std::u16string TimeNow();

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -50,27 +48,6 @@ class SharedOutput : public CommandLineOutput {
   CommandLineOutput& output_;
   std::mutex mutex_;
 };
-
-// The size and time of the settings file, which change when it is saved.
-struct ConfigStamp {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time;
-  bool operator==(const ConfigStamp&) const = default;
-};
-
-std::optional<ConfigStamp> StampOf(const std::u16string& path) {
-  std::error_code error;
-  const std::filesystem::path file(path);
-  ConfigStamp stamp{std::filesystem::file_size(file, error), {}};
-  if (error) {
-    return std::nullopt;
-  }
-  stamp.time = std::filesystem::last_write_time(file, error);
-  if (error) {
-    return std::nullopt;
-  }
-  return stamp;
-}
 
 // A section with its template and settings read, ready to be watched.
 struct PreparedSection {

@@ -74,6 +74,11 @@ check "the Event Log source is registered with the program as its message file" 
   'grep -Eq "EventMessageFile[[:space:]]+REG_EXPAND_SZ[[:space:]]+.*tandrel-cli\.exe$" source.reg &&
    grep -Eq "TypesSupported[[:space:]]+REG_DWORD[[:space:]]+0x7" source.reg'
 
+# Debian's interpreter, which has python3-pefile.
+/usr/bin/python3 "$here/message_table.py" "$cli" >messages.txt
+check "the program holds the message table the events are shown with: each its one line" \
+  '[ "$(cat messages.txt)" = "1 0x0409 %1" ]'
+
 echo "== net start Tandrel"
 # A first start right after a new prefix's boot can time out once: it is tried again.
 wine_run net start Tandrel >start.out
