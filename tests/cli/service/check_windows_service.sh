@@ -76,8 +76,9 @@ check "the Event Log source is registered with the program as its message file" 
 
 # Debian's interpreter, which has python3-pefile.
 /usr/bin/python3 "$here/message_table.py" "$cli" >messages.txt
+# %0 ends the text there, without the line break FormatMessage would add.
 check "the program holds the message table the events are shown with: each its one line" \
-  '[ "$(cat messages.txt)" = "1 0x0409 %1" ]'
+  '[ "$(cat messages.txt)" = "1 0x0409 %1%0\\n" ]'
 
 echo "== net start Tandrel"
 # A first start right after a new prefix's boot can time out once: it is tried again.
