@@ -80,6 +80,21 @@ check "the Event Log source is registered with the program as its message file" 
 check "the program holds the message table the events are shown with: each its one line" \
   '[ "$(cat messages.txt)" = "1 0x0409 %1%0\\n" ]'
 
+echo "== net start Tandrel with a section that cannot work"
+cp tjeneste.ini tjeneste.ini.good
+printf '[Mappe Lager]\r\nMappe=lager\r\nPrinter=ut/{navn}.prn\r\n' >tjeneste.ini
+wine_run net start Tandrel >/dev/null
+# Wine's net start reports a start once the service has begun to start; the service manager
+# then holds the service's own exit code.
+wait_until 10 'wine_run sc query Tandrel >refused.out; grep -Eq "STATE +: 1 +STOPPED" refused.out'
+cat refused.out
+check "the service stopped at its start with the service's own exit code 2" \
+  'grep -Eq "STATE +: 1 +STOPPED" refused.out && grep -Eq "WIN32_EXIT_CODE +: 1066 " refused.out &&
+   grep -Eq "SERVICE_EXIT_CODE +: 2 " refused.out'
+check "its log says why, naming the section and the key" \
+  'wait_until 10 "tr -d \"\\r\" <tjeneste.log | grep -qx \"tandrel-cli: tjenesten kan ikke starte: \[Mappe Lager\]: Mal= mangler: malen for mappens filer\""'
+mv tjeneste.ini.good tjeneste.ini
+
 echo "== net start Tandrel"
 # A first start right after a new prefix's boot can time out once: it is tried again.
 wine_run net start Tandrel >start.out
