@@ -19,15 +19,17 @@ void CloseEvent(HANDLE event) noexcept {
 }
 using UniqueEvent = UniqueResource<HANDLE, CloseEvent>;
 
-// Set by the console's control handler, which runs on a thread of its own.
-std::atomic<bool> stopRequested{false};
-HANDLE stopEvent = nullptr;
-// Set once the watch has ended, so that a console that is closing waits for the file in hand.
+// The stop request the console's control handler asks, which runs on a thread of its own;
+// null when no StopOnSignals lives.
+std::atomic<const StopRequest*> signalledStop{nullptr};
+// Set once the signals are given back, so that a console that is closing waits for the
+// file in hand.
 HANDLE finishedEvent = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD) {
-  stopRequested = true;
-  ::SetEvent(stopEvent);
+  if (const StopRequest* stop = signalledStop.load()) {
+    stop->Request();
+  }
   // A stop that the work in hand has not let through within a second (a printer that does
   // not answer, a slow disk) ends the process: the data file is still in the folder and is
   // taken again at the next start, as after any kill. This runs on a thread of its own.
@@ -44,8 +46,7 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }
 
 [[noreturn]] void FailWatching(const std::u16string& folder) {
-  throw EInOutError(u"Kan ikke overv\u00e5ke mappen \u00ab" + folder + u"\u00bb. " +
-                    SysErrorMessage(::GetLastError()));
+  throw EFolderError(FolderAction::kWatch, folder, ::GetLastError());
 }
 
 }  // namespace
@@ -80,42 +81,78 @@ std::u16string Child(const std::u16string& folder, const std::u16string& name) {
 
 }  // namespace
 
+struct StopRequest::State {
+  std::atomic<bool> requested{false};
+  UniqueEvent event;
+};
+
+StopRequest::StopRequest() : state_(std::make_unique<State>()) {
+  state_->event.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!state_->event) {
+    throw EInOutError(u"Cannot create a stop request. " + SysErrorMessage(::GetLastError()));
+  }
+}
+
+StopRequest::~StopRequest() = default;
+
+void StopRequest::Request() const noexcept {
+  state_->requested = true;
+  ::SetEvent(state_->event.get());
+}
+
+bool StopRequest::Requested() const noexcept {
+  return state_->requested;
+}
+
+bool StopRequest::WaitFor(std::chrono::milliseconds timeout) const {
+  ::WaitForSingleObject(state_->event.get(), static_cast<DWORD>(timeout.count()));
+  return Requested();
+}
+
+struct StopOnSignals::State {
+  UniqueEvent finished;
+};
+
+StopOnSignals::StopOnSignals(const StopRequest& stop) : state_(std::make_unique<State>()) {
+  state_->finished.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  finishedEvent = state_->finished.get();
+  signalledStop = &stop;
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+StopOnSignals::~StopOnSignals() {
+  // The work has ended: a console that is closing may close now.
+  ::SetEvent(finishedEvent);
+  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  signalledStop = nullptr;
+}
+
 struct FolderWatch::State {
   std::u16string path;
   UniqueFileHandle folder;
   UniqueEvent changed;
-  UniqueEvent stop;
-  UniqueEvent finished;
   OVERLAPPED overlapped{};
   bool reading = false;
   alignas(DWORD) char buffer[64 * 1024];
 };
 
-FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique<State>()) {
+FolderWatch::FolderWatch(const std::u16string& folder, const StopRequest& stop)
+    : stop_(stop), state_(std::make_unique<State>()) {
   state_->path = folder;
   Rewatch();
   state_->changed.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  state_->stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  state_->finished.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!state_->folder || !state_->changed || !state_->stop || !state_->finished) {
+  if (!state_->folder || !state_->changed) {
     FailWatching(folder);
   }
   state_->overlapped.hEvent = state_->changed.get();
-  stopRequested = false;
-  stopEvent = state_->stop.get();
-  finishedEvent = state_->finished.get();
-  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 FolderWatch::~FolderWatch() {
-  // The watch has ended: a console that is closing may close now.
-  ::SetEvent(finishedEvent);
   if (state_->reading) {
     ::CancelIoEx(state_->folder.get(), &state_->overlapped);
     DWORD bytes = 0;
     ::GetOverlappedResult(state_->folder.get(), &state_->overlapped, &bytes, TRUE);
   }
-  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 }
 
 bool FolderWatch::Rewatch() {
@@ -133,7 +170,7 @@ bool FolderWatch::Rewatch() {
 }
 
 bool FolderWatch::StopRequested() const {
-  return stopRequested;
+  return stop_.Requested();
 }
 
 bool FolderWatch::ReportsClosing() {
@@ -159,7 +196,7 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
           ::GetFileAttributesW(WideChars(LiteralPath(state_->path))) == INVALID_FILE_ATTRIBUTES;
     }
   }
-  const HANDLE waits[] = {state_->changed.get(), state_->stop.get()};
+  const HANDLE waits[] = {state_->changed.get(), stop_.state_->event.get()};
   const DWORD woke =
       ::WaitForMultipleObjects(state_->reading ? 2 : 1, state_->reading ? waits : waits + 1, FALSE,
                                static_cast<DWORD>(timeout.count()));
@@ -257,13 +294,11 @@ FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
   const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
       !followLink) {
-    throw ELinkedFolder(u"Mappen \u00ab" + path +
-                        u"\u00bb er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.");
+    throw ELinkedFolder(path);
   }
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_DIRECTORY;
-    throw EInOutError(u"Kan ikke \u00e5pne mappen \u00ab" + path + u"\u00bb. " +
-                      SysErrorMessage(error));
+    throw EFolderError(FolderAction::kOpen, path, error);
   }
 }
 
@@ -286,8 +321,7 @@ void FolderHandle::WriteFile(const std::u16string& name, std::string_view bytes)
     if (handle) {
       ::DeleteFileW(WideChars(file));
     }
-    throw EInOutError(u"Kan ikke skrive \u00ab" + path_ + u"\\" + name + u"\u00bb. " +
-                      SysErrorMessage(error));
+    throw EFolderError(FolderAction::kWrite, path_ + u"\\" + name, error);
   }
 }
 
@@ -307,8 +341,8 @@ bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     return false;
   }
-  throw EInOutError(u"Kan ikke flytte \u00ab" + from.Path() + u"\\" + name + u"\u00bb til \u00ab" +
-                    to.Path() + u"\\" + newName + u"\u00bb. " + SysErrorMessage(error));
+  throw EFolderError(FolderAction::kMove, from.Path() + u"\\" + name, error,
+                     to.Path() + u"\\" + newName);
 }
 
 }  // namespace tandrel
