@@ -152,7 +152,10 @@ check "each file done has its printer file, the others wait" \
 if [ -z "$runner" ] && command -v strace >/dev/null; then
   echo "== the moves flushed to the disk, once per group"
   orders varig-kilde ordre 1 50
-  start_watch varig
+  # In the sanitizer build, LeakSanitizer cannot look at a process that another one traces
+  # (it traces the process itself at exit): this one traced watcher ends without the leak
+  # check, which every untraced watcher above has had.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" start_watch varig
   wait_until 10 '[ -d varig/feilet ]'
   # Traced from when it waits for files: a trace file with a line in it.
   strace -f -qq -y -e trace=renameat2,fsync,poll,ppoll -o varig.trace -p "$pid" &
