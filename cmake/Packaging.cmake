@@ -1,3 +1,22 @@
+# The packages made by the build.
+#
+# Windows: cmake --build --preset windows --target msi writes build/windows/
+# Tandrel-VERSION-win64.msi beside the release zip, with the same files, made by wixl from
+# the folder that cmake --install makes of the component "program".
+if(WIN32)
+  set(msi_folder ${CMAKE_BINARY_DIR}/msi-folder)
+  add_custom_target(msi
+                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${msi_folder}
+                    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --component program
+                            --prefix ${msi_folder}
+                    COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/make-msi.sh ${msi_folder}
+                            ${PROJECT_VERSION}
+                            ${CMAKE_BINARY_DIR}/Tandrel-${PROJECT_VERSION}-win64.msi
+                    VERBATIM)
+  add_dependencies(msi Tandrel tandrel-cli sample-data)
+  return()
+endif()
+
 # The Debian package of the Linux build: cmake --build --preset native --target package
 # writes build/native/tandrel_VERSION-1_ARCH.deb with the window, the command line, their
 # desktop entry, icons and manual pages, the systemd unit (not enabled) with an example of
