@@ -52,5 +52,5 @@ with_display tests/release/check_release.sh "build/windows/Tandrel-$version-win6
 
 echo "== Windows installer (.msi): installed, upgraded and removed under Wine"
 cmake --build --preset windows --target msi
-tests/packages/check_msi.sh "build/windows/Tandrel-$version-win64.msi" \
+with_display tests/packages/check_msi.sh "build/windows/Tandrel-$version-win64.msi" \
   "build/windows/Tandrel-$version-win64.zip" "$version"

@@ -2,9 +2,10 @@
 # Checks the Windows installer as a user meets it, under Wine in a prefix of the test's own:
 # installed for the user without administrator rights (msiexec /i /qn) into
 # %LOCALAPPDATA%\Programs\Tandrel with the files of the release zip and a Start-menu
-# shortcut; an upgrade from an older version that keeps the user's Tandrel.ini (and that the
-# upgraded program reads); no downgrade; an uninstall (msiexec /x) that removes the program
-# and leaves Tandrel.ini, and one that leaves nothing when there is none.
+# shortcut that starts the window (which needs a display); an upgrade from an older version
+# that keeps the user's Tandrel.ini (and the upgraded program reads it); no downgrade; an
+# uninstall (msiexec /x) that removes the program and leaves Tandrel.ini, and one that
+# leaves nothing when there is none.
 #
 #   check_msi.sh Tandrel-VERSION-win64.msi Tandrel-VERSION-win64.zip VERSION
 set -u
@@ -79,6 +80,26 @@ check "nothing is left: no folder, no shortcut, no product" \
 # The older version with the user's settings, then the upgrade.
 check "msiexec /i installs the older package" \
   'msiexec /i "$(winepath -w "$work/older.msi")" /qn || { cat "$work/msiexec.txt"; false; }'
+# The window, started from the Start-menu shortcut, and closed as the user closes it.
+if [ -z "${DISPLAY:-}" ]; then
+  check "a display for the window" false
+else
+  "$wine" start /unix "$shortcut" >/dev/null 2>&1
+  window=""
+  for _ in $(seq 150); do
+    window="$(xdotool search --name '^Lage printerfil$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.2
+  done
+  check "the shortcut starts Tandrel.exe, which shows the window \"Lage printerfil\"" \
+    '[ -n "$window" ]'
+  "$wine" taskkill /im Tandrel.exe >/dev/null 2>&1
+  for _ in $(seq 100); do
+    xdotool search --name '^Lage printerfil$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+  check "the window closes" '! xdotool search --name "^Lage printerfil$" >/dev/null 2>&1'
+fi
 printf '[Variabler]\r\nFirma=Brukerens Firma AS\r\nPakker=7\r\n' >"$folder/Tandrel.ini"
 cp "$folder/Tandrel.ini" "$work/Tandrel.ini"
 check "msiexec /i upgrades the older package to the current one" \
