@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools
   cups libcups2-dev libcups2
   libexpat1-dev dpkg-dev
-  lintian wixl msitools
+  lintian wixl msitools systemd
 )
 
 missing=()

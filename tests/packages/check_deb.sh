@@ -125,6 +125,14 @@ check "man finds the manual page tandrel-cli(1)" \
 check "the unit passes systemd-analyze verify" \
   'systemd-analyze verify /lib/systemd/system/tandrel.service >"$work/verify.txt" 2>&1 ||
    { cat "$work/verify.txt"; false; }'
+unit_value() { sed -n "s/^$1=//p" /lib/systemd/system/tandrel.service; }
+read -r unit_program unit_arguments <<<"$(unit_value ExecStart)"
+check "the unit runs the installed tandrel-cli as a service on the installed settings file" \
+  '[ "$unit_program" = /usr/bin/tandrel-cli ] && [ -x "$unit_program" ] &&
+   [ "$unit_arguments" = "--service --config /etc/tandrel/tjeneste.ini" ] &&
+   [ -f /etc/tandrel/tjeneste.ini ]'
+check "the unit runs as the account and group that postinst made" \
+  '[ "$(unit_value User) $(unit_value Group)" = "tandrel tandrel" ]'
 check "the unit is not enabled" \
   '[ -z "$(find /etc/systemd -name tandrel.service 2>/dev/null)" ]'
 
