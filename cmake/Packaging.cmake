@@ -19,8 +19,9 @@ endif()
 
 # The Debian package of the Linux build: cmake --build --preset native --target package
 # writes build/native/tandrel_VERSION-1_ARCH.deb with the window, the command line, their
-# desktop entry, icons and manual pages, the systemd unit (not enabled) with an example of
-# its settings file, and the sample files. dpkg-shlibdeps finds its dependencies.
+# desktop entry, icons and manual pages, the preview's fonts, the systemd unit (not enabled)
+# with an example of its settings file, and the sample files. dpkg-shlibdeps finds its
+# dependencies.
 #
 # A plain cmake --install takes what belongs under any prefix (programs, desktop entry,
 # icons, manual pages); the files with a fixed place in the system (/lib/systemd, /etc) and
@@ -65,6 +66,17 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/Data/ DESTINATION ${doc_dir}/examples CO
         EXCLUDE_FROM_ALL)
 install(FILES ${packaging_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME tandrel COMPONENT deb EXCLUDE_FROM_ALL)
+# The preview's faces: links to the files of Debian's font packages, which the package
+# depends on, rather than copies of them; the renderer reads them from share/tandrel/fonts.
+set(font_links ${generated_dir}/fonts)
+file(MAKE_DIRECTORY ${font_links})
+foreach(font IN ITEMS ${TANDREL_FONT_SANS} ${TANDREL_FONT_FIXED})
+  get_filename_component(name ${font} NAME)
+  file(RELATIVE_PATH target /usr/share/tandrel/fonts ${font})
+  file(CREATE_LINK ${target} ${font_links}/${name} SYMBOLIC)
+endforeach()
+install(DIRECTORY ${font_links} DESTINATION ${CMAKE_INSTALL_DATADIR}/tandrel COMPONENT deb
+        EXCLUDE_FROM_ALL)
 install(FILES ${packaging_dir}/tandrel.service DESTINATION /lib/systemd/system COMPONENT deb
         EXCLUDE_FROM_ALL)
 install(FILES ${packaging_dir}/tjeneste.ini DESTINATION /etc/tandrel COMPONENT deb
@@ -84,8 +96,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${TANDREL_DEB_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# adduser makes the service's account in postinst.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
+# adduser makes the service's account in postinst; the font packages hold the preview's faces.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-texgyre, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "label-printer files from templates and XML data
 Tandrel fills the placeholders of a label-printer template, such as [Kunde],

@@ -25,7 +25,8 @@ dpkg-deb -I "$deb"
 check "the package is tandrel $version for this machine's architecture" \
   '[ "$(field Package) $(field Architecture)" = "tandrel $(dpkg --print-architecture)" ] &&
    [[ "$(field Version)" == "$version-"[0-9]* ]]'
-for dependency in adduser libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libexpat1; do
+for dependency in adduser fonts-texgyre fonts-dejavu-core libc6 libstdc++6 libqt6widgets6 \
+  libqt6gui6 libqt6core6 libexpat1 zlib1g; do
   check "the package depends on $dependency" \
     'depends | grep -qxF "$dependency"'
 done
@@ -47,6 +48,8 @@ expected=(
   usr/share/lintian/overrides/tandrel
   usr/share/man/man1/Tandrel.1.gz
   usr/share/man/man1/tandrel-cli.1.gz
+  usr/share/tandrel/fonts/DejaVuSansMono-Bold.ttf
+  usr/share/tandrel/fonts/texgyreheroscn-bold.otf
 )
 for size in 16 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/tandrel.png")
@@ -149,6 +152,19 @@ check "tandrel-cli run as tandrel on the installed samples says Printerfil gener
 check "the printer file holds the sample's customer, no placeholder left" \
   'grep -q "Kunde: Blåbær Rørleggerservice AS" "$work/out/etikett.prn" &&
    ! grep -q "\[" "$work/out/etikett.prn"'
+
+# The preview's fonts: links into Debian's font packages, read by the installed program.
+printf '^XA^FO20,20^A0N,40,40^FDTandrel^FS^FO20,80^ADN,36,20^FD12345^FS^XZ' >"$work/out/etikett.zpl"
+out="$(tandrel-cli --render "$work/out/etikett.zpl" --preview "$work/out/etikett.png" 2>&1)"
+code=$?
+check "the installed tandrel-cli draws a label with the linked fonts" \
+  '[ $code -eq 0 ] && [ "$out" = "Forhåndsvisning skrevet: $work/out/etikett.png" ] &&
+   [ "$(head -c 8 "$work/out/etikett.png" | od -An -tx1 | tr -d " ")" = "89504e470d0a1a0a" ] ||
+   { echo "$out"; false; }'
+check "the fonts are Debian's files" \
+  '[ -n "$(ls /usr/share/tandrel/fonts)" ] && (for font in /usr/share/tandrel/fonts/*; do
+     dpkg -S "$(readlink -f "$font")" | grep -qE "^fonts-(texgyre|dejavu-core):" || exit 1
+   done)'
 
 # The window, started as a user on an off-screen display: it makes its settings folder in
 # the user's configuration folder, not beside the program in /usr/bin.
