@@ -101,7 +101,12 @@ if dpkg-query -W -f='${Status}' tandrel 2>/dev/null | grep -q installed; then
 fi
 account_existed=0
 getent passwd tandrel >/dev/null && account_existed=1
+service=""
 cleanup() {
+  if [ -n "$service" ] && kill -0 "$service" 2>/dev/null; then
+    kill -TERM "$service"
+    wait "$service"
+  fi
   if dpkg-query -W tandrel >/dev/null 2>&1; then
     dpkg --purge tandrel >/dev/null 2>&1
   fi
@@ -152,6 +157,46 @@ check "tandrel-cli run as tandrel on the installed samples says Printerfil gener
 check "the printer file holds the sample's customer, no placeholder left" \
   'grep -q "Kunde: Blåbær Rørleggerservice AS" "$work/out/etikett.prn" &&
    ! grep -q "\[" "$work/out/etikett.prn"'
+
+# The service as systemd starts it: the unit's command line as the unit's account. With the
+# shipped example (comments only) it refuses to start; with a section, it serves that folder
+# until SIGTERM. (Only a tandrel-cli with --service.)
+as_unit() { HOME=/nonexistent setpriv --reuid=tandrel --regid=tandrel --clear-groups "$@"; }
+if ! tandrel-cli --help | grep -q -- '--service'; then
+  echo "SKIPPED: this tandrel-cli has no --service"
+else
+  out="$(as_unit $(unit_value ExecStart) 2>&1)"
+  code=$?
+  check "the shipped example settings file is refused with exit code 2, naming the file" \
+    '[ $code -eq 2 ] && grep -q "/etc/tandrel/tjeneste.ini" <<<"$out" || { echo "$out"; false; }'
+  mkdir -p "$work/service/inn" "$work/service/ut"
+  chown -R tandrel:tandrel "$work/service"
+  cp /etc/tandrel/tjeneste.ini "$work/tjeneste.ini"
+  printf '[Mappe Lager]\nMappe=%s\nMal=%s\nPrinter=%s\nInnstillinger=%s\n' "$work/service/inn" \
+    "$examples/etikett.zpl" "$work/service/ut/{navn}.prn" "$examples/eksempel.ini" \
+    >/etc/tandrel/tjeneste.ini
+  HOME=/nonexistent setpriv --reuid=tandrel --regid=tandrel --clear-groups \
+    $(unit_value ExecStart) >"$work/service.log" 2>&1 &
+  service=$!
+  cp "$examples/ordre.xml" "$work/service/ordre.tmp"
+  chown tandrel:tandrel "$work/service/ordre.tmp"
+  mv "$work/service/ordre.tmp" "$work/service/inn/ordre.xml"
+  for _ in $(seq 150); do
+    [ -f "$work/service/inn/ferdig/ordre.xml" ] && break
+    sleep 0.1
+  done
+  kill -TERM "$service"
+  wait "$service"
+  code=$?
+  echo "The service's log:"
+  cat "$work/service.log"
+  check "the service made the label of the dropped data file and moved it to ferdig" \
+    'grep -q "Kunde: Blåbær Rørleggerservice AS" "$work/service/ut/ordre.prn" &&
+     [ -f "$work/service/inn/ferdig/ordre.xml" ]'
+  check "the service ended on SIGTERM with exit code 0" '[ $code -eq 0 ]'
+  check "its log line names the section and the file" 'grep "Lager" "$work/service.log" | grep -q "ordre.xml"'
+  cp "$work/tjeneste.ini" /etc/tandrel/tjeneste.ini
+fi
 
 # The preview's fonts: links into Debian's font packages, read by the installed program.
 printf '^XA^FO20,20^A0N,40,40^FDTandrel^FS^FO20,80^ADN,36,20^FD12345^FS^XZ' >"$work/out/etikett.zpl"
