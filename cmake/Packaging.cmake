@@ -1,19 +1,22 @@
 # The packages made by the build.
 #
-# Windows: cmake --build --preset windows --target msi writes build/windows/
-# Tandrel-VERSION-win64.msi beside the release zip, with the same files, made by wixl from
-# the folder that cmake --install makes of the component "program".
+# Windows: cmake --build --preset windows --target msi makes the release zip as the target
+# "package" does, then from the folder in it build/windows/Tandrel-VERSION-win64.msi, with
+# wixl, so that the installer holds the zip's very files.
 if(WIN32)
   set(msi_folder ${CMAKE_BINARY_DIR}/msi-folder)
+  set(release_zip ${CMAKE_BINARY_DIR}/Tandrel-${PROJECT_VERSION}-win64.zip)
   add_custom_target(msi
+                    COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
                     COMMAND ${CMAKE_COMMAND} -E rm -rf ${msi_folder}
-                    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --component program
-                            --prefix ${msi_folder}
+                    COMMAND ${CMAKE_COMMAND} -E make_directory ${msi_folder}
+                    COMMAND ${CMAKE_COMMAND} -E chdir ${msi_folder} ${CMAKE_COMMAND} -E tar xf
+                            ${release_zip}
                     COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/make-msi.sh ${msi_folder}
                             ${PROJECT_VERSION}
                             ${CMAKE_BINARY_DIR}/Tandrel-${PROJECT_VERSION}-win64.msi
+                    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                     VERBATIM)
-  add_dependencies(msi Tandrel tandrel-cli sample-data)
   return()
 endif()
 
