@@ -67,8 +67,10 @@ install(FILES ${packaging_dir}/copyright ${generated_dir}/changelog.Debian.gz
         DESTINATION ${doc_dir} COMPONENT deb EXCLUDE_FROM_ALL)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Data/ DESTINATION ${doc_dir}/examples COMPONENT deb
         EXCLUDE_FROM_ALL)
-install(FILES ${packaging_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME tandrel COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${packaging_dir}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tandrel COMPONENT deb
+        EXCLUDE_FROM_ALL)
+
 # The preview's faces: links to the files of Debian's font packages, which the package
 # depends on, rather than copies of them; the renderer reads them from share/tandrel/fonts.
 set(font_links ${generated_dir}/fonts)
