@@ -142,7 +142,8 @@ check "the unit runs the installed tandrel-cli as a service on the installed set
 check "the unit runs as the account and group that postinst made" \
   '[ "$(unit_value User) $(unit_value Group)" = "tandrel tandrel" ]'
 check "the unit is not enabled" \
-  '[ -z "$(find /etc/systemd -name tandrel.service 2>/dev/null)" ]'
+  '[ "$(systemctl is-enabled tandrel.service 2>&1)" = disabled ] &&
+   [ -z "$(find /etc/systemd -name tandrel.service 2>/dev/null)" ]'
 
 # The command line as the service's account: the installed sample files give a label.
 mkdir "$work/out"
