@@ -113,7 +113,12 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
       options_.encoding == OutputEncoding::kTemplate && !DeclaresUtf8(traits_);
   // What goes wrong while filling concerns the template's placeholders.
   outcome.failure = Try(RunInput::kTemplate, [&] {
-    outcome.filled = FillTemplate(template_, values);
+    // Only a run that reports keeps a note of every name.
+    const PlaceholderNotes notes = openSink == nullptr ? PlaceholderNotes::kEveryName
+                                   : inTemplateEncoding
+                                       ? PlaceholderNotes::kProblemsAndValuesBeyondAscii
+                                       : PlaceholderNotes::kProblems;
+    outcome.filled = FillTemplate(template_, values, notes);
     const bool writtenAsUtf8 = !inTemplateEncoding ||
                                template_.encoding == TextEncoding::kUtf8WithMark ||
                                template_.encoding == TextEncoding::kUtf8WithoutMark;

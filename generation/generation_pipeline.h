@@ -60,8 +60,9 @@ std::string ReadInputFile(const std::u16string& path);
 // What one data file's run left besides its printer file.
 struct RunOutcome {
   std::optional<TextEncoding> dataEncoding;  // how the data was read, once it was
-  // The placeholders as they were taken, a "[" left open, a self-reference. Its text is
-  // not kept once it has gone to the sink.
+  // The placeholders as they were taken, a "[" left open, a self-reference. A run that
+  // writes notes only the placeholders its warnings or its refusal can name; one without
+  // a sink (a report) notes every one. Its text is not kept once it has gone to the sink.
   FilledTemplate filled;
   // Each placeholder removed for want of a value and each "[" left open, one line each,
   // then the printer notes.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generation/placeholder_report.h"
+#include "generation/xml_warnings.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exceptions.h"
 #include "platform/unicode.h"
@@ -142,6 +143,69 @@ TEST_F(FillTemplateTest, ASelfReferenceIsNotedAndAlwaysRefused) {
   EXPECT_EQ(filled.placeholders.size(), 2u);
   EXPECT_FALSE(filled.Complete());
   EXPECT_THROW(RefuseUnlessSound(filled, false), EPlaceholderLoop);
+}
+
+// A run that writes keeps only the notes its warnings and refusals name: the same warnings,
+// refusals and open bracket as with every note kept, from the notes that name them.
+TEST_F(FillTemplateTest, ARunThatWritesNotesOnlyWhatItsWarningsName) {
+  xml_ +=
+      u"<variable name=\"Igjen\">[KUNDE] og [kunde]</variable>"
+      u"<variable name=\"Kode\">A &amp; B</variable>"
+      u"<variable name=\"Pris\">12\u00a0\u20ac</variable>"
+      u"<variable name=\"Tom\"></variable>";
+  const std::u16string mals[] = {
+      u"[Kunde] [KUNDE]\r\n[Merknad]\n[Firma]\r[Kunder][Lang]",
+      u"[Kunde] [Igjen] [Sj\u00e5f\u00f8r][SJ\u00c5F\u00d8R] [Ukjent] [Kode] [Pris]",
+      u"[Igjen] [Kunde] [kunde] [Tom]",
+      u"[Kunde]\n\nPris [ kr [Pris]",
+      u"a\n[Hylle] [Kode] [Kunde]",
+      u"[Kunde [Firma] [Igjen] [Pris]",
+      u"[Kunde] [Loop] [Ukjent]",
+      u"[Kode][Pris][Tom] ]] [Merknad] [[Hylle]]",
+  };
+  const PlaceholderValues values(xml_, settings_, u"20.01.2022");
+  for (const std::u16string& mal : mals) {
+    for (const TemplateText& text : {TemplateFromText(mal), TemplateFromFileBytes(Utf16ToUtf8(mal)),
+                                     TemplateFromFileBytes(EncodeAnsi(mal).value())}) {
+      const FilledTemplate all = FillTemplate(text, values);
+      for (const PlaceholderNotes notes :
+           {PlaceholderNotes::kProblems, PlaceholderNotes::kProblemsAndValuesBeyondAscii}) {
+        const FilledTemplate some = FillTemplate(text, values, notes);
+        const auto named = [&](const PlaceholderUse& use) {
+          return use.source == ValueSource::None || use.value.find(u'[') != std::u16string::npos ||
+                 use.xmlNotes.markupAsWritten ||
+                 (notes == PlaceholderNotes::kProblemsAndValuesBeyondAscii &&
+                  AsciiPrefixLength(use.value) < use.value.size());
+        };
+        std::vector<std::u16string> expected;
+        for (const auto& use : all.placeholders) {
+          if (named(use)) {
+            expected.push_back(use.name + u" " + DecimalText(use.count) + u" " +
+                               DecimalText(use.line) + u" " + use.value);
+          }
+        }
+        std::vector<std::u16string> kept;
+        for (const auto& use : some.placeholders) {
+          kept.push_back(use.name + u" " + DecimalText(use.count) + u" " + DecimalText(use.line) +
+                         u" " + use.value);
+        }
+        const std::string what = Utf16ToUtf8(mal) + (text.inUnits ? " as text" : " as bytes");
+        EXPECT_EQ(kept, expected) << what;
+        EXPECT_EQ(TemplateWarnings(some), TemplateWarnings(all)) << what;
+        EXPECT_EQ(XmlWarnings(xml_, some, false), XmlWarnings(xml_, all, false)) << what;
+        EXPECT_EQ(some.Complete(), all.Complete()) << what;
+        EXPECT_EQ(some.selfReference, all.selfReference) << what;
+        EXPECT_EQ(some.unclosed.has_value(), all.unclosed.has_value()) << what;
+        if (all.unclosed) {
+          EXPECT_EQ(some.unclosed->line, all.unclosed->line) << what;
+          EXPECT_EQ(some.unclosed->inValueOf, all.unclosed->inValueOf) << what;
+        }
+        if (all.text) {
+          EXPECT_EQ(some.text->Text(), all.text->Text()) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST(ShortenToOneLine, CutsAtTheFirstLineBreakOrTheLengthAndMarksTheCut) {
