@@ -86,11 +86,12 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     return outcome;
   }
   outcome.dataEncoding = data.encoding;
-  // The checks and warnings about the data's XML read its decoded text; the values are
-  // looked up in the bytes, unless the data is read as XML.
-  const std::u16string dataText = data.Decoded();
+  // Reading the data as XML and the strict checks of its XML read its decoded text; the
+  // values are looked up in the bytes, unless the data is read as XML.
+  const bool readAsXml = options_.decodeXml || (options_.strict && openSink != nullptr);
+  const std::u16string dataText = readAsXml ? data.Decoded() : std::u16string();
   XmlDocument document;
-  if (options_.decodeXml || (options_.strict && openSink != nullptr)) {
+  if (readAsXml) {
     document = ReadXmlDocument(dataText);
   }
   if (options_.decodeXml && document.fault) {
@@ -125,7 +126,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     outcome.printerNotes = PrinterLanguageWarnings(
         traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8,
         options_.encoding == OutputEncoding::kTemplate);
-    outcome.dataNotes = XmlWarnings(dataText, outcome.filled, options_.decodeXml);
+    outcome.dataNotes = XmlWarnings(data, outcome.filled, options_.decodeXml);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);
       if (inTemplateEncoding) {

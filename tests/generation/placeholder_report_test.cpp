@@ -164,6 +164,7 @@ TEST_F(FillTemplateTest, ARunThatWritesNotesOnlyWhatItsWarningsName) {
       u"[Kode][Pris][Tom] ]] [Merknad] [[Hylle]]",
   };
   const PlaceholderValues values(xml_, settings_, u"20.01.2022");
+  const TemplateText data = TemplateFromText(xml_);
   for (const std::u16string& mal : mals) {
     for (const TemplateText& text : {TemplateFromText(mal), TemplateFromFileBytes(Utf16ToUtf8(mal)),
                                      TemplateFromFileBytes(EncodeAnsi(mal).value())}) {
@@ -192,7 +193,7 @@ TEST_F(FillTemplateTest, ARunThatWritesNotesOnlyWhatItsWarningsName) {
         const std::string what = Utf16ToUtf8(mal) + (text.inUnits ? " as text" : " as bytes");
         EXPECT_EQ(kept, expected) << what;
         EXPECT_EQ(TemplateWarnings(some), TemplateWarnings(all)) << what;
-        EXPECT_EQ(XmlWarnings(xml_, some, false), XmlWarnings(xml_, all, false)) << what;
+        EXPECT_EQ(XmlWarnings(data, some, false), XmlWarnings(data, all, false)) << what;
         EXPECT_EQ(some.Complete(), all.Complete()) << what;
         EXPECT_EQ(some.selfReference, all.selfReference) << what;
         EXPECT_EQ(some.unclosed.has_value(), all.unclosed.has_value()) << what;
