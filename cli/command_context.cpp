@@ -6,6 +6,8 @@
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/text_file.h"
+#include "preview/fit_check.h"
+#include "preview/preview_settings.h"
 
 namespace tandrel {
 
@@ -52,15 +54,15 @@ std::vector<DataFile> DataFiles(const std::vector<std::u16string>& patterns) {
   std::vector<DataFile> files;
   for (const auto& pattern : patterns) {
     if (pattern == kStandardStream || !HasWildcards(pattern)) {
-      files.push_back({pattern, true, {}});
+      files.push_back({pattern, true, {}, {}});
       continue;
     }
     const auto matches = FindMatchingFiles(pattern);
     if (matches.empty()) {
-      files.push_back({pattern, false, {}});
+      files.push_back({pattern, false, {}, {}});
     }
     for (const auto& match : matches) {
-      files.push_back({match, true, {}});
+      files.push_back({match, true, {}, {}});
     }
   }
   return files;
@@ -72,24 +74,29 @@ Failure NothingMatches(const DataFile& file) {
 }
 
 CommandContext::CommandContext(CommandArguments parsed, const std::u16string& defaultIni,
-                               const StandardInputReader& readStandardInput, CommandLineOutput& out)
+                               const StandardInputReader& readInput, CommandLineOutput& out)
     : output(out),
+      readStandardInput(readInput),
       arguments(std::move(parsed)),
       // The profile functions look for a relative name in the Windows folder: make it full.
       settings(ExpandFileName(arguments.ini.value_or(defaultIni))),
       pipeline(
           settings,
-          [&readStandardInput, watched = arguments.watch.has_value(),
+          [&readInput, watched = arguments.watch.has_value(),
            templatePath = arguments.mal.value_or(u"")](const std::u16string& path) {
             if (watched && path != templatePath) {
               // Anyone who may write to the watched folder may put anything there.
               return ReadRegularFileBytes(path);
             }
-            return path == kStandardStream ? readStandardInput() : ReadInputFile(path);
+            return path == kStandardStream ? readInput() : ReadInputFile(path);
           },
           // Unattended, the hot folder refuses what would print wrong, unless --lenient.
           GenerationOverrides{arguments.strict || (arguments.watch && !arguments.lenient),
-                              EncodingOverride(arguments.encoding), arguments.decodeXml}) {}
+                              EncodingOverride(arguments.encoding), arguments.decodeXml}) {
+  // Every ZPL run warns of values that no longer fit on the label.
+  pipeline.SetFilledFileCheck(
+      [this](const std::u16string& templateText) { return FitCheck(preview)(templateText); });
+}
 
 void CommandContext::WarnWhenSettingsMissing() {
   if (arguments.ini && !arguments.quiet && !FileExists(settings.FileName())) {
@@ -98,9 +105,27 @@ void CommandContext::WarnWhenSettingsMissing() {
 }
 
 std::optional<CommandLineResult> CommandContext::Prepare() {
+  if (auto failure = ReadPreviewSettings()) {
+    return Failed(*failure);
+  }
   if (auto failure = pipeline.Prepare(*arguments.mal)) {
     return Failed(FailureOf(
         *failure, failure->input == RunInput::kSettings ? settings.FileName() : *arguments.mal));
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> CommandContext::ReadPreviewSettings() {
+  try {
+    preview = ReadPreviewOptions(settings);
+  } catch (const std::exception& error) {
+    return Failure{ErrorDisplayText(error), FileLine(u"innstillinger", settings.FileName())};
+  }
+  if (arguments.labelSize) {
+    preview.size = *ParseLabelSize(*arguments.labelSize);
+  }
+  if (arguments.dotsPerMm) {
+    preview.dotsPerMm = *ParseDotsPerMm(*arguments.dotsPerMm);
   }
   return std::nullopt;
 }
@@ -119,9 +144,12 @@ Destination CommandContext::DestinationWith(const PrinterOptions& printing) cons
 }
 
 Failure CommandContext::RunFailureOf(const RunFailure& failure, const std::u16string& dataPath,
-                                     const std::u16string& printerPath) const {
+                                     const std::u16string& printerPath,
+                                     const std::u16string& previewPath) const {
   try {
     failure.Rethrow();
+  } catch (const EPreviewNotZpl& error) {
+    return {ErrorDisplayText(error), FileLine(u"forh\u00e5ndsvisning", previewPath)};
   } catch (const EPrintError& error) {
     return {ErrorDisplayText(error), u"skriver: " + arguments.printTo.value_or(u"")};
   } catch (...) {

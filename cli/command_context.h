@@ -11,6 +11,7 @@
 #include "cli/command_options.h"
 #include "delivery/destination.h"
 #include "generation/generation_pipeline.h"
+#include "preview/label_preview.h"
 #include "settings/ini_file.h"
 
 namespace tandrel {
@@ -41,6 +42,7 @@ struct DataFile {
   std::u16string path;
   bool found = true;
   std::u16string printer;
+  std::u16string preview;
 };
 
 // The data files the --xml patterns name, in order.
@@ -55,20 +57,27 @@ class CommandContext {
 
   // Warns of a settings file given with --ini that does not exist.
   void WarnWhenSettingsMissing();
-  // Reads the settings' options and the template; the failure as the command line prints it.
+  // Reads the settings' options (the preview's too) and the template; the failure as the
+  // command line prints it.
   std::optional<CommandLineResult> Prepare();
+  // The label size and density from the settings, then from the command line.
+  std::optional<Failure> ReadPreviewSettings();
   // Where the printer files go: the arguments, and the settings as they are now.
   Destination CurrentDestination() const;
   // The same with the printer settings given.
   Destination DestinationWith(const PrinterOptions& settings) const;
   // The failure of a data file's run as the command line prints it, with the line that
-  // names the input it concerns; a printer that did not print is named as the target it is.
+  // names the input it concerns; a printer that did not print is named as the target it is,
+  // a preview that could not be drawn by its picture.
   Failure RunFailureOf(const RunFailure& failure, const std::u16string& dataPath,
-                       const std::u16string& printerPath) const;
+                       const std::u16string& printerPath,
+                       const std::u16string& previewPath = {}) const;
 
   CommandLineOutput& output;
+  const StandardInputReader& readStandardInput;
   const CommandArguments arguments;
   const TIniFile settings;
+  PreviewOptions preview;
   GenerationPipeline pipeline;
 };
 
@@ -76,6 +85,7 @@ class CommandContext {
 CommandLineResult GenerateCommand(CommandContext& context);
 CommandLineResult CheckCommand(CommandContext& context);
 CommandLineResult WatchCommand(CommandContext& context);
+CommandLineResult RenderCommand(CommandContext& context);
 CommandLineResult ListPrintersCommand();
 CommandLineResult PrinterStatusCommand(CommandContext& context);
 

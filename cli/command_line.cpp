@@ -24,6 +24,9 @@ CommandLineResult RunCommand(CommandArguments arguments, const std::u16string& d
   if (context.arguments.printerStatus) {
     return PrinterStatusCommand(context);
   }
+  if (context.arguments.render) {
+    return RenderCommand(context);
+  }
   if (context.arguments.watch) {
     return WatchCommand(context);
   }

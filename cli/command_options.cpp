@@ -5,6 +5,7 @@
 
 #include "delivery/destination.h"
 #include "generation/generation_options.h"
+#include "preview/preview_settings.h"
 #include "tandrel_version.h"
 
 namespace tandrel {
@@ -15,6 +16,8 @@ constexpr char16_t kHelp[] =
     u"Bruk: tandrel-cli --mal FIL --xml FIL [--xml FIL ...] --printer FIL [valg]\n"
     u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --print-to SKRIVER [valg]\n"
     u"      tandrel-cli --check --mal FIL --xml FIL [--json] [valg]\n"
+    u"      tandrel-cli --mal FIL --xml FIL [--printer FIL] --preview BILDE.png [valg]\n"
+    u"      tandrel-cli --render PRINTERFIL --preview BILDE.png [valg]\n"
     u"      tandrel-cli --list-printers\n"
     u"      tandrel-cli --printer-status SKRIVER\n"
     u"      tandrel-cli --watch MAPPE --mal FIL (--printer FIL | --print-to SKRIVER)\n"
@@ -66,6 +69,19 @@ constexpr char16_t kHelp[] =
     u"                  ikke sp\u00f8r en ZPL-skriver p\u00e5 tcp:// om status (~HS) f\u00f8r og\n"
     u"                  etter jobben (som SkriverStatus=0 under [Program]); uten svar\n"
     u"                  sies det at filen er sendt, med svar at den er skrevet ut\n"
+    u"  --preview BILDE.png\n"
+    u"                  tegn den utfylte ZPL-etiketten som et PNG-bilde; flere etiketter\n"
+    u"                  blir BILDE-2.png, BILDE-3.png osv.; alene skrives ingen\n"
+    u"                  printerfil og ingenting skrives ut; {navn} som i --printer\n"
+    u"  --render PRINTERFIL\n"
+    u"                  tegn en ferdig printerfil slik den er (med --preview)\n"
+    u"  --label-size BxL\n"
+    u"                  etikettens bredde og lengde i millimeter der printerfilen ikke\n"
+    u"                  har ^PW og ^LL (standard: Etikett under [Program], ellers\n"
+    u"                  101.6x152.4)\n"
+    u"  --dpmm 6|8|12|24\n"
+    u"                  skriverens punkter per millimeter (standard: Punkttetthet\n"
+    u"                  under [Program], ellers 8)\n"
     u"  --list-printers vis skriverk\u00f8ene med tilstanden deres\n"
     u"  --printer-status SKRIVER\n"
     u"                  vis tilstanden til \u00e9n skriver, slik den selv oppgir den (en\n"
@@ -113,6 +129,7 @@ constexpr char16_t kHelp[] =
     u"Eksempler\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --printer etikett.prn\n"
     u"  tandrel-cli --check --mal etikett.zpl --xml ordre.xml\n"
+    u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --preview etikett.png\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to Zebra\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --print-to tcp://10.0.0.5\n"
 #ifdef _WIN32
@@ -166,7 +183,8 @@ std::u16string MissingValueText(const std::u16string& name) {
   if (name == u"--print-to" || name == u"--printer-status") {
     return u" mangler en skriver";
   }
-  if (name == u"--settle" || name == u"--print-timeout" || name == u"--encoding") {
+  if (name == u"--settle" || name == u"--print-timeout" || name == u"--encoding" ||
+      name == u"--label-size" || name == u"--dpmm") {
     return u" mangler en verdi";
   }
   return u" mangler en fil";
@@ -241,6 +259,14 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       single = &parsed.printTimeout;
     } else if (name == u"--printer-status") {
       single = &parsed.printerStatus;
+    } else if (name == u"--preview") {
+      single = &parsed.preview;
+    } else if (name == u"--render") {
+      single = &parsed.render;
+    } else if (name == u"--label-size") {
+      single = &parsed.labelSize;
+    } else if (name == u"--dpmm") {
+      single = &parsed.dotsPerMm;
     } else if (auto* watchOption = WatchOption(parsed, name)) {
       single = watchOption;
     } else if (name != u"--xml") {
@@ -269,8 +295,30 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
   if (parsed.printerStatus && parsed.printerStatus->empty()) {
     return UsageError(u"--printer-status mangler en skriver");
   }
+  if (parsed.labelSize && !ParseLabelSize(*parsed.labelSize)) {
+    return UsageError(
+        u"--label-size m\u00e5 v\u00e6re bredde x lengde i millimeter, for eksempel 101.6x152.4");
+  }
+  if (parsed.dotsPerMm && !ParseDotsPerMm(*parsed.dotsPerMm)) {
+    return UsageError(u"--dpmm m\u00e5 v\u00e6re 6, 8, 12 eller 24");
+  }
   if (parsed.listPrinters || parsed.printerStatus) {
     return parsed;
+  }
+  if (parsed.render) {
+    if (!parsed.preview) {
+      return UsageError(u"--render m\u00e5 ha --preview");
+    }
+    if (parsed.mal || !parsed.xml.empty() || parsed.printer || parsed.printTo || parsed.check ||
+        parsed.watch) {
+      return UsageError(
+          u"--render tegner en ferdig printerfil og brukes uten --mal, --xml, "
+          u"--printer, --print-to, --check og --watch");
+    }
+    return parsed;
+  }
+  if (parsed.preview && (parsed.check || parsed.watch)) {
+    return UsageError(u"--preview kan ikke brukes sammen med --check eller --watch");
   }
   if (parsed.watch || parsed.done || parsed.failed || parsed.settle || parsed.lenient) {
     return CheckWatchUsage(std::move(parsed));
@@ -278,8 +326,8 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
   if (!parsed.mal || parsed.xml.empty()) {
     return UsageError(u"--mal og --xml m\u00e5 oppgis");
   }
-  if (!parsed.printer && !parsed.check && !parsed.printTo) {
-    return UsageError(u"--printer m\u00e5 oppgis (eller --print-to eller --check)");
+  if (!parsed.printer && !parsed.check && !parsed.printTo && !parsed.preview) {
+    return UsageError(u"--printer m\u00e5 oppgis (eller --print-to, --preview eller --check)");
   }
   if (parsed.encoding && *parsed.encoding != u"template" && *parsed.encoding != u"utf-8") {
     return UsageError(u"--encoding tar template (malens eget tegnsett) eller utf-8");

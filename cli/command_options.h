@@ -32,6 +32,10 @@ struct CommandArguments {
   bool quiet = false;
   std::optional<std::u16string> encoding;
   bool decodeXml = false;
+  std::optional<std::u16string> preview;  // the PNG of the first label
+  std::optional<std::u16string> render;   // a printer file drawn as it stands
+  std::optional<std::u16string> labelSize;
+  std::optional<std::u16string> dotsPerMm;
 };
 
 // The arguments, or the result to end with at once (help, version, wrong usage).

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/command_context.h"
+#include "cli/preview_printer_sink.h"
 #include "delivery/destination.h"
 #include "platform/file_paths.h"
 #include "platform/file_replacement.h"
@@ -15,20 +16,22 @@ namespace tandrel {
 
 namespace {
 
-// Puts each data file's name into the printer path; wrong usage when several data files
-// would share a path without {navn}.
-std::optional<CommandLineResult> FormPrinterPaths(const CommandContext& context,
-                                                  const Destination& destination,
-                                                  std::vector<DataFile>& files) {
-  const bool hasName = destination.NamesEachFile();
+// Puts each data file's name into the path an option gives (the printer file's or the
+// preview's); wrong usage when several data files would share a path without {navn}.
+std::optional<CommandLineResult> FormPaths(const CommandContext& context,
+                                           const std::u16string& pattern,
+                                           const std::u16string& option,
+                                           std::vector<DataFile>& files,
+                                           std::u16string DataFile::*path) {
+  const bool hasName = PatternNamesEachFile(pattern);
   if (files.size() > 1 && !hasName) {
-    return UsageError(u"med flere datafiler m\u00e5 --printer inneholde {navn}");
+    return UsageError(u"med flere datafiler m\u00e5 " + option + u" inneholde {navn}");
   }
   if (hasName && context.arguments.xml.front() == kStandardStream) {
     return UsageError(u"{navn} kan ikke brukes med --xml -");
   }
   for (auto& file : files) {
-    file.printer = destination.PrinterFileOf(file.path);
+    file.*path = PathOfPattern(pattern, file.path);
   }
   return std::nullopt;
 }
@@ -61,6 +64,7 @@ std::optional<Failure> Collision(const std::vector<DataFile>& files) {
 struct Told {
   std::vector<std::u16string> warnings;
   std::optional<Failure> failure;
+  std::vector<std::u16string> notDrawn;  // by the preview
   JobOutcome outcome = JobOutcome::kSent;
 };
 
@@ -87,7 +91,9 @@ class Generation {
     told.reserve(files.size());
     // A printer is sent each job after its printer file is in place, so a printing batch
     // puts each file in place on its own.
-    FileReplacementBatch* const together = destination_.printer.empty() ? &durable : nullptr;
+    // So does a previewing batch, whose preview may fail after its printer file is handed on.
+    FileReplacementBatch* const together =
+        destination_.printer.empty() && !context_.arguments.preview ? &durable : nullptr;
     for (const auto& file : files) {
       told.push_back(GenerateOne(file, together));
     }
@@ -129,10 +135,16 @@ class Generation {
         output.Err(prefix + u"Advarsel: " + warning + u"\n");
       }
     }
+    if (!quiet && !told.notDrawn.empty()) {
+      output.Err(prefix + PreviewNotDrawnText(told.notDrawn) + u"\n");
+    }
     if (told.failure) {
       const Failure& failure = *told.failure;
       output.Err(prefix + failure.message + u"\n" +
                  (failure.file.empty() ? u"" : prefix + failure.file + u"\n"));
+    } else if (!quiet && !file.preview.empty() && file.printer.empty() &&
+               destination_.printer.empty()) {
+      output.Out(prefix + PreviewWrittenText(file.preview) + u"\n");
     } else if (!quiet && file.printer != kStandardStream) {
       output.Out(prefix + destination_.SuccessMessage(told.outcome) +
                  (prefix.empty() || file.printer.empty() ? u"" : u" (" + file.printer + u")") +
@@ -141,19 +153,26 @@ class Generation {
   }
 
   // One data file's run through the pipeline, to its printer file (made durable with the
-  // batch's others, when there is a batch), standard output or the printer.
+  // batch's others, when there is a batch), standard output or the printer, and its preview.
   Told GenerateOne(const DataFile& file, FileReplacementBatch* batch) {
     if (!file.found) {
-      return {{}, NothingMatches(file)};
+      return {{}, NothingMatches(file), {}};
     }
     JobOutcome printed = JobOutcome::kSent;
-    const SinkOpener openSink = [&] {
-      return OpenSink(destination_, file.path, {batch, &writeStandardOutput_, &printed});
+    std::vector<std::u16string> notDrawn;
+    const SinkOpener openSink = [&]() -> std::unique_ptr<PrinterSink> {
+      std::unique_ptr<PrinterSink> sink =
+          OpenSink(destination_, file.path, {batch, &writeStandardOutput_, &printed});
+      if (file.preview.empty()) {
+        return sink;
+      }
+      return std::make_unique<PreviewPrinterSink>(std::move(sink), file.preview, context_.preview,
+                                                  notDrawn);
     };
     RunOutcome outcome = context_.pipeline.Run(file.path, &openSink);
-    Told told{std::move(outcome.warnings), std::nullopt, printed};
+    Told told{std::move(outcome.warnings), std::nullopt, std::move(notDrawn), printed};
     if (outcome.failure) {
-      told.failure = context_.RunFailureOf(*outcome.failure, file.path, file.printer);
+      told.failure = context_.RunFailureOf(*outcome.failure, file.path, file.printer, file.preview);
     }
     return told;
   }
@@ -169,7 +188,14 @@ CommandLineResult GenerateCommand(CommandContext& context) {
   auto files = DataFiles(context.arguments.xml);
   // The printer paths are checked before the settings are read: the pattern alone decides.
   if (context.arguments.printer) {
-    if (auto usage = FormPrinterPaths(context, context.CurrentDestination(), files)) {
+    if (auto usage = FormPaths(context, *context.arguments.printer, u"--printer", files,
+                               &DataFile::printer)) {
+      return *usage;
+    }
+  }
+  if (context.arguments.preview) {
+    if (auto usage = FormPaths(context, *context.arguments.preview, u"--preview", files,
+                               &DataFile::preview)) {
       return *usage;
     }
   }

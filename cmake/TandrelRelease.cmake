@@ -42,11 +42,23 @@ function(tandrel_install_program target)
   install(FILES ${debug_file} DESTINATION . COMPONENT debug EXCLUDE_FROM_ALL)
 endfunction()
 
+if(NOT WIN32)
+  # The preview reads its fonts from "fonts" beside the program, installed as built.
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/fonts DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 if(WIN32)
   # The folder a Windows user unpacks: the programs, the sample files where the browse
-  # dialogs open, and the user guide.
+  # dialogs open, the user guide, the preview's fonts with their licences (the build puts
+  # them in bin/fonts, where the programs read them), and in "lisenser" the licences of the
+  # libraries linked into the programs.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/Data DESTINATION . COMPONENT program)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/LESMEG.txt DESTINATION . COMPONENT program)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/fonts DESTINATION . COMPONENT program)
+  install(FILES ${TANDREL_MINGW_DEPS}/share/licenses/zint.txt
+                ${TANDREL_MINGW_DEPS}/share/licenses/zlib.txt
+                ${TANDREL_MINGW_DEPS}/share/licenses/stb.txt
+          DESTINATION lisenser COMPONENT program)
 
   # Two zip files: Tandrel-VERSION-win64.zip holds that folder, without a folder of its own
   # around it (Windows' "Extract all" makes one); Tandrel-VERSION-win64-debug.zip beside it

@@ -34,15 +34,20 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view what,
 
 }  // namespace
 
+std::u16string PathOfPattern(const std::u16string& pattern, const std::u16string& dataPath) {
+  return ReplaceAll(pattern, kNameField, ExtractFileNameWithoutExt(dataPath));
+}
+
+bool PatternNamesEachFile(const std::u16string& pattern) {
+  return pattern.find(kNameField) != std::u16string::npos;
+}
+
 std::u16string Destination::PrinterFileOf(const std::u16string& dataPath) const {
-  if (printerFileAsGiven) {
-    return printerFile;
-  }
-  return ReplaceAll(printerFile, kNameField, ExtractFileNameWithoutExt(dataPath));
+  return printerFileAsGiven ? printerFile : PathOfPattern(printerFile, dataPath);
 }
 
 bool Destination::NamesEachFile() const {
-  return !printerFileAsGiven && printerFile.find(kNameField) != std::u16string::npos;
+  return !printerFileAsGiven && PatternNamesEachFile(printerFile);
 }
 
 std::u16string Destination::SuccessMessage(JobOutcome outcome) const {

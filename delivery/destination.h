@@ -22,6 +22,11 @@ inline constexpr char16_t kNameField[] = u"{navn}";
 // The path that means standard input or standard output.
 inline constexpr char16_t kStandardStream[] = u"-";
 
+// The path a pattern makes for a data file: its {navn} becomes the data file's name without
+// its extension.
+std::u16string PathOfPattern(const std::u16string& pattern, const std::u16string& dataPath);
+bool PatternNamesEachFile(const std::u16string& pattern);
+
 struct Destination {
   // The printer file: a pattern whose {navn} becomes the data file's name without its
   // extension, "-" for standard output, empty for none.

@@ -37,6 +37,31 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
 
 }  // namespace
 
+void GenerationPipeline::AddFilledFileNotes(RunOutcome& outcome, bool inTemplateEncoding) const {
+  if (!filledFileNotes_ || !outcome.filled.text) {
+    return;
+  }
+  std::string printerFile;
+  try {
+    if (inTemplateEncoding) {
+      outcome.filled.text->Write(FilledEncoding::kTemplate,
+                                 [&](std::string_view piece) { printerFile.append(piece); });
+    } else {
+      printerFile = outcome.filled.text->Utf8();
+    }
+  } catch (const EConvertError&) {
+    return;  // a value the template's encoding cannot hold: the run is refused for it
+  }
+  std::vector<std::u16string> taken;
+  for (const PlaceholderUse& use : outcome.filled.placeholders) {
+    if (use.source != ValueSource::None) {
+      taken.push_back(use.name);
+    }
+  }
+  std::vector<std::u16string> notes = filledFileNotes_(printerFile, taken);
+  outcome.printerNotes.insert(outcome.printerNotes.end(), notes.begin(), notes.end());
+}
+
 std::string ReadInputFile(const std::u16string& path) {
   return ReadFileBytes(path);
 }
@@ -74,6 +99,8 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   return Try(RunInput::kTemplate, [&] {
     template_ = TemplateFromFileBytes(read_(templatePath));
     traits_ = ReadTemplateTraits(template_);
+    filledFileNotes_ =
+        traits_.zpl && filledFileCheck_ ? filledFileCheck_(template_.Decoded()) : nullptr;
   });
 }
 
@@ -127,6 +154,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
         traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8,
         options_.encoding == OutputEncoding::kTemplate);
     outcome.dataNotes = XmlWarnings(data, outcome.filled, options_.decodeXml);
+    AddFilledFileNotes(outcome, inTemplateEncoding);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);
       if (inTemplateEncoding) {

@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "generation/generation_options.h"
@@ -54,6 +56,15 @@ using InputReader = std::function<std::string(const std::u16string& path)>;
 // inputs have been read.
 using SinkOpener = std::function<std::unique_ptr<PrinterSink>()>;
 
+// Notes on one filled printer file: its bytes, and the names of the placeholders that got a
+// value.
+using FilledFileNotes = std::function<std::vector<std::u16string>(
+    std::string_view printerFile, const std::vector<std::u16string>& taken)>;
+// A check of every filled ZPL printer file beside the pipeline's own, such as the preview's
+// values that do not fit: given the template's text once, it returns the notes of each
+// filled file, or nothing when the template gives it nothing to check.
+using FilledFileCheck = std::function<FilledFileNotes(const std::u16string& templateText)>;
+
 // Reads a file from disk.
 std::string ReadInputFile(const std::u16string& path);
 
@@ -68,7 +79,8 @@ struct RunOutcome {
   // then the printer notes.
   std::vector<std::u16string> warnings;
   // What the printer will make of the file: a ZPL code page that is not UTF-8, binary data
-  // that UTF-8 changes. Made also when the run only reports.
+  // that UTF-8 changes, a value that does not fit on the label. Made also when the run only
+  // reports.
   std::vector<std::u16string> printerNotes;
   // What the data holds that the run does not read as its writer may have meant: XML markup
   // in values taken as written, tags that nearly match the form that is read.
@@ -103,6 +115,10 @@ class GenerationPipeline {
   GenerationPipeline(const SettingsSource& settings, InputReader read,
                      GenerationOverrides overrides);
 
+  // Adds the check's notes to the printer notes of every run of a ZPL template; set before
+  // Prepare.
+  void SetFilledFileCheck(FilledFileCheck check) { filledFileCheck_ = std::move(check); }
+
   // Reads the options from the settings, then the template, once for every data file that
   // follows. The first failure is returned, and the pipeline cannot run.
   std::optional<RunFailure> Prepare(const std::u16string& templatePath);
@@ -119,6 +135,9 @@ class GenerationPipeline {
   RunOutcome Run(const std::u16string& dataPath, const SinkOpener* openSink);
 
  private:
+  // Adds the filled file check's notes to the outcome's printer notes.
+  void AddFilledFileNotes(RunOutcome& outcome, bool inTemplateEncoding) const;
+
   const SettingsSource& settings_;
   SettingsReadOnce settingsReadOnce_;
   InputReader read_;
@@ -126,6 +145,8 @@ class GenerationPipeline {
   GenerationOptions options_;
   TemplateText template_;
   TemplateTraits traits_;
+  FilledFileCheck filledFileCheck_;
+  FilledFileNotes filledFileNotes_;
 };
 
 }  // namespace tandrel

@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev locales
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev libstb-dev
   wine wine64 fonts-wine xvfb xauth xdotool x11-apps imagemagick
   python3 python3-pefile unzip nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools
   cups libcups2-dev libcups2
   libexpat1-dev dpkg-dev
+  libzint-dev fonts-texgyre zlib1g-dev zbar-tools fonts-dejavu-core
 )
 
 missing=()
@@ -87,3 +88,7 @@ if [ ! -f "$mingw_root/lib/libexpat.a" ]; then
   )
   rm -rf "$expat_work"
 fi
+
+# The Windows build's libraries that Debian ships for Linux only, built once with the cross
+# compiler (zint from Debian's source package, about 1.5 minutes).
+"$(dirname "${BASH_SOURCE[0]}")/mingw-deps.sh"

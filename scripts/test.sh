@@ -37,6 +37,10 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 with_display ctest --preset windows
 
+echo "== Both builds draw alike: the same labels, the same PNG bytes"
+with_display tests/cross/check_same_render.sh build/native/bin/tandrel-cli \
+  build/windows/bin/tandrel-cli.exe
+
 echo "== Windows release zip, unpacked and run on its own"
 cmake --build --preset windows --target package
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)"

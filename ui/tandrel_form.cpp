@@ -44,10 +44,27 @@ void TTandrelForm::PrinterButtonClick() {
   }
 }
 
+GenerationPaths TTandrelForm::FieldPaths() const {
+  return {view_.FieldText(PathField::Mal), view_.FieldText(PathField::Xml),
+          view_.FieldText(PathField::Printer)};
+}
+
 void TTandrelForm::GenererBtnClick() {
-  const GenerationPaths paths{view_.FieldText(PathField::Mal), view_.FieldText(PathField::Xml),
-                              view_.FieldText(PathField::Printer)};
-  GenerationRun(paths, Settings(), view_);
+  try {
+    GenerationRun(FieldPaths(), Settings(), view_);
+  } catch (...) {
+    if (afterRun_) {
+      afterRun_();
+    }
+    throw;
+  }
+  if (afterRun_) {
+    afterRun_();
+  }
+}
+
+void TTandrelForm::UpdatePreview(PreviewForm& preview) const {
+  preview.Update(FieldPaths(), Settings());
 }
 
 TIniFile& TTandrelForm::Settings() const {

@@ -2,11 +2,13 @@
 // "Generer" handler, working on the window only through FormView.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "settings/ini_file.h"
 #include "ui/form_view.h"
+#include "ui/preview_form.h"
 
 namespace tandrel {
 
@@ -27,19 +29,28 @@ class TTandrelForm {
   void XmlButtonClick();
   void PrinterButtonClick();
 
-  // The generation run with the three field texts as they stand now.
+  // The generation run with the three field texts as they stand now. Then, whatever its
+  // outcome, the preview follows it (SetAfterRun).
   void GenererBtnClick();
+
+  // The preview of the three field texts as they stand now: filled into memory with the
+  // settings file's options and values; nothing is stored, written or printed.
+  void UpdatePreview(PreviewForm& preview) const;
+  // What runs after every "Generer": the open preview window updates itself.
+  void SetAfterRun(std::function<void()> afterRun) { afterRun_ = std::move(afterRun); }
 
   // The folder the browse dialogs open in: the executable's folder followed by "Data".
   std::u16string DataFolder() const;
 
  private:
   TIniFile& Settings() const;
+  GenerationPaths FieldPaths() const;
 
   FormView& view_;
   std::u16string executablePath_;
   // The settings object, created by FormCreate and kept for the life of the window.
   std::unique_ptr<TIniFile> Ini;
+  std::function<void()> afterRun_;
 };
 
 }  // namespace tandrel

@@ -140,4 +140,16 @@ cp "$data/eksempel.ini" .
 code=$?
 check "sample run with the sample settings: no warning, every value filled" '[ $code -eq 0 ] && [ ! -s err.txt ] && grep -q "Pakket av Kari Nordmann – Tandrel AS" eksempel.prn'
 
+# Printing never depends on the preview's fonts: a program without its fonts folder still
+# writes the printer file, and says that the values' fit was not checked.
+mkdir -p uten-skrifter
+cp "${cli[${#cli[@]}-1]}" uten-skrifter/
+bare=("${cli[@]}")
+bare[${#bare[@]}-1]="uten-skrifter/$(basename "${cli[${#cli[@]}-1]}")"
+printf '^XA\r\n^FO10,10^A0N,30,30^FD[Kunde]^FS\r\n^XZ\r\n' >felt.zpl
+"${bare[@]}" --mal felt.zpl --xml ordre.xml --printer felt.prn --ini innstillinger.ini >out.txt 2>err.txt
+code=$?
+check "without the preview's fonts: the printer file is written" '[ $code -eq 0 ] && grep -q "FDBlåbær Rørleggerservice AS^FS" felt.prn'
+check "without the preview's fonts: the fit is said to be unchecked" 'grep -q "^Advarsel: Om verdiene får plass på etiketten, er ikke sjekket: Skrifttypen til forhåndsvisningen mangler: " err.txt'
+
 checks_done

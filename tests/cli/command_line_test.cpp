@@ -128,7 +128,7 @@ TEST_F(CommandLineTest, WrongUsageSaysWhatIsWrongInOneLineAndExitsWithTwo) {
   } cases[] = {
       {{}, u"--mal og --xml m\u00e5 oppgis"},
       {{u"--mal", u"a", u"--xml", u"b"},
-       u"--printer m\u00e5 oppgis (eller --print-to eller --check)"},
+       u"--printer m\u00e5 oppgis (eller --print-to, --preview eller --check)"},
       {{u"--mal", u"a", u"--xml", u"b", u"--print-to", u"Zebra", u"--print-timeout", u"30s"},
        u"--print-timeout m\u00e5 v\u00e6re et antall sekunder fra 1 til 86400"},
       {{u"--mal", u"a", u"--xml", u"b", u"--print-to", u"Zebra", u"--print-timeout=0"},

@@ -28,8 +28,16 @@ folder="$work/Tandrel"
 mkdir "$folder" "$work/debug"
 check "the zip unpacks" 'unzip -q "$zip" -d "$folder"'
 check "the debug zip unpacks" 'unzip -q "$debug_zip" -d "$work/debug"'
-check "the zip holds the programs, Data and LESMEG.txt, in no folder of their own" \
-  '[ "$(ls "$folder" | tr "\n" " ")" = "Data LESMEG.txt Tandrel.exe tandrel-cli.exe " ]'
+check "the zip holds the programs, Data, LESMEG.txt, fonts and lisenser, in no folder of their own" \
+  '[ "$(LC_ALL=C ls "$folder" | tr "\n" " ")" = "Data LESMEG.txt Tandrel.exe fonts lisenser tandrel-cli.exe " ]'
+check "fonts holds the preview's two faces and their licences" \
+  '[ "$(LC_ALL=C ls "$folder/fonts" | tr "\n" " ")" = "DejaVuSansMono-Bold.ttf LICENSE-dejavu.txt LICENSE-texgyre.txt texgyreheroscn-bold.otf " ] &&
+   grep -q "GUST-Font-License" "$folder/fonts/LICENSE-texgyre.txt" &&
+   grep -qi "Bitstream Vera" "$folder/fonts/LICENSE-dejavu.txt"'
+check "lisenser holds the licences of the linked libraries: zint (BSD), zlib, stb" \
+  'grep -q "^License: BSD-3-Clause" "$folder/lisenser/zint.txt" &&
+   grep -q "^Upstream-Name: zlib" "$folder/lisenser/zlib.txt" &&
+   grep -q "^Upstream-Name: stb" "$folder/lisenser/stb.txt"'
 check "Data holds the sample files of the sources" 'diff -r "$root/Data" "$folder/Data"'
 check "LESMEG.txt is UTF-8 with its mark and Windows line breaks" \
   '[ "$(head -c 3 "$folder/LESMEG.txt" | od -An -tx1 | tr -d " ")" = "efbbbf" ] &&
@@ -85,6 +93,13 @@ check "tandrel-cli on the packed samples says Printerfil generert!" \
 check "the printer file holds the customer from the packed XML file, no placeholder left" \
   'grep -q "Kunde: Blåbær Rørleggerservice AS" etikett.prn && ! grep -q "\[" etikett.prn'
 rm -f etikett.prn
+# The preview draws with the fonts of the unpacked folder.
+out="$("$wine_run" tandrel-cli.exe --render 'Data\etikett.zpl' --preview etikett.png 2>"$work/err.txt")"
+code=$?
+check "tandrel-cli --render draws the packed sample label as a PNG" \
+  '[ $code -eq 0 ] && [ "$(head -c 8 etikett.png | od -An -tx1 | tr -d " ")" = "89504e470d0a1a0a" ] ||
+   { cat "$work/err.txt"; false; }'
+rm -f etikett.png
 
 # The window, started from the unpacked folder and closed as the user closes it (the close
 # message that Wine's taskkill sends without /f): it must end with exit code 0.

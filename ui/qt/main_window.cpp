@@ -1,6 +1,7 @@
 #include "ui/qt/main_window.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -8,6 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -64,7 +66,8 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
     : title_(std::move(title)),
       openDialog_(this),
       saveDialog_(this),
-      form_(*this, std::move(executablePath)) {
+      form_(*this, std::move(executablePath)),
+      previewKey_(QKeySequence(Qt::Key_F5), this) {
   setWindowTitle(ToQString(kWindowCaption));
   setWindowIcon(QIcon(QStringLiteral(":/tandrel/tandrel.png")));
   // A fixed size, as the design's single border: the window is not resized by dragging.
@@ -101,6 +104,14 @@ MainWindow::MainWindow(std::u16string executablePath, QString title)
   saveDialog_.setAcceptMode(QFileDialog::AcceptSave);
   saveDialog_.setFileMode(QFileDialog::AnyFile);
   saveDialog_.setOption(QFileDialog::DontConfirmOverwrite);
+
+  QObject::connect(&previewKey_, &QShortcut::activated, this, [this] { OpenPreview(); });
+  // An open preview follows every run of "Generer".
+  form_.SetAfterRun([this] {
+    if (preview_ && preview_->isVisible()) {
+      Guard([this] { preview_->Refresh(); });
+    }
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -228,6 +239,25 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   }
   // Escape and everything else: nothing (no button cancels the window).
   event->ignore();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const QAction* preview = menu.addAction(ToQString(kPreviewMenuItem));
+  if (menu.exec(event->globalPos()) == preview) {
+    OpenPreview();
+  }
+}
+
+void MainWindow::OpenPreview() {
+  Guard([this] {
+    if (!preview_) {
+      preview_ = std::make_unique<PreviewWindow>(
+          [this](PreviewForm& preview) { Guard([&] { form_.UpdatePreview(preview); }); }, this);
+    }
+    preview_->Show();
+    preview_->Refresh();
+  });
 }
 
 QLineEdit& MainWindow::Field(PathField field) const noexcept {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "ui/form_view.h"
 #include "ui/handler_guard.h"
+#include "ui/qt/preview_window.h"
 #include "ui/tandrel_form.h"
 #include "ui/window_design.h"
 
@@ -36,6 +38,12 @@ class MainWindow final : public QWidget, public FormView {
   // Shows the window centred on the primary screen, the first field focused with its whole
   // text selected.
   void ShowCentred();
+
+  // Opens the preview window "Forhåndsvisning" (or brings it to the front) with the label of
+  // the three fields as they stand now.
+  void OpenPreview();
+  // The preview window, once it has been opened.
+  PreviewWindow* Preview() const noexcept { return preview_.get(); }
 
   // The error box: the text, the title as caption, the error icon and one "OK", modal over
   // the active window of the program.
@@ -59,6 +67,8 @@ class MainWindow final : public QWidget, public FormView {
  protected:
   // Enter with neither Shift, Ctrl nor Alt in a field presses "Generer".
   void keyPressEvent(QKeyEvent* event) override;
+  // The window's context menu, outside the fields: "Forhåndsvisning".
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // Builds the control of the design, with the window or the bottom panel as its parent.
@@ -83,6 +93,10 @@ class MainWindow final : public QWidget, public FormView {
   QString saveFileName_;
   bool waitPointer_ = false;
   TTandrelForm form_;
+  // F5 opens the preview.
+  QShortcut previewKey_;
+  // Goes first, while the form it reads from is still there.
+  std::unique_ptr<PreviewWindow> preview_;
 };
 
 }  // namespace tandrel::qt

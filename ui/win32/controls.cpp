@@ -10,10 +10,6 @@
 
 namespace tandrel::win32 {
 
-namespace {
-
-// The class of one of our controls: drawn anew whenever its size changes, with the arrow
-// pointer and the given background (none: the control paints all of itself).
 WNDCLASSEXW ControlClass(HINSTANCE instance, const wchar_t* name, HBRUSH background) {
   WNDCLASSEXW control{};
   control.cbSize = sizeof(control);
@@ -25,8 +21,6 @@ WNDCLASSEXW ControlClass(HINSTANCE instance, const wchar_t* name, HBRUSH backgro
   control.lpszClassName = name;
   return control;
 }
-
-}  // namespace
 
 ControlClasses::ControlClasses(HINSTANCE instance)
     : panel_(ControlClass(instance, kPanelClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))),

@@ -12,6 +12,11 @@ namespace tandrel::win32 {
 inline constexpr wchar_t kPanelClass[] = L"TandrelPanel";
 inline constexpr wchar_t kSpeedButtonClass[] = L"TandrelSpeedButton";
 
+// The class of one of our windows, whose objects are Window objects: drawn anew whenever its
+// size changes, with the arrow pointer and the given background (none: the window paints all
+// of itself).
+WNDCLASSEXW ControlClass(HINSTANCE instance, const wchar_t* name, HBRUSH background);
+
 // Registers both window classes for as long as it lives.
 class ControlClasses {
  public:

@@ -17,6 +17,9 @@ constexpr wchar_t kWindowClass[] = L"TTandrelForm";
 constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 
+// The item "Forhåndsvisning" of the window menu: a command of our own, below the system's.
+constexpr UINT kPreviewCommand = 0x0110;
+
 // The control ids: for the controls that serve a path field, the first id plus the field.
 enum ControlId : int {
   kFirstLabel = 10,
@@ -152,6 +155,16 @@ MainWindow::MainWindow(TApplication& application, HINSTANCE instance, bool appWi
   }
   CreateControls();
   ApplyDpi(::GetDpiForWindow(Handle()));
+
+  HMENU windowMenu = ::GetSystemMenu(Handle(), FALSE);
+  ::AppendMenuW(windowMenu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(windowMenu, MF_STRING, kPreviewCommand, ToWide(kPreviewMenuItem).c_str());
+  // An open preview follows every run of "Generer".
+  form_.SetAfterRun([this] {
+    if (preview_ && ::IsWindowVisible(preview_->Handle())) {
+      application_.Guard([this] { preview_->Refresh(); });
+    }
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -312,9 +325,27 @@ void MainWindow::Show(int showState) {
   ::UpdateWindow(Handle());
 }
 
+void MainWindow::OpenPreview() {
+  if (!preview_) {
+    preview_ = std::make_unique<PreviewWindow>(
+        application_, instance_, Handle(),
+        [this](PreviewForm& preview) { form_.UpdatePreview(preview); });
+  }
+  preview_->Show();
+  preview_->Refresh();
+}
+
 bool MainWindow::TranslateDialogKey(MSG& message) {
   if (Handle() == nullptr) {
     return false;
+  }
+  if (preview_ && preview_->TranslateKey(message)) {
+    return true;
+  }
+  if (message.message == WM_KEYDOWN && message.wParam == VK_F5 &&
+      (message.hwnd == Handle() || ::IsChild(Handle(), message.hwnd))) {
+    application_.Guard([this] { OpenPreview(); });
+    return true;
   }
   // Only a plain Enter presses the default button; with Shift or Ctrl it does nothing.
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
@@ -337,6 +368,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kPreviewCommand) {
+        OpenPreview();
+        return 0;
+      }
+      break;
     case DM_GETDEFID:
       // Enter presses the focused button, else "Generer".
       return MAKELRESULT(defaultButton_, DC_HASDEFID);

@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "ui/form_view.h"
 #include "ui/tandrel_form.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/file_dialog.h"
+#include "ui/win32/preview_window.h"
 #include "ui/win32/win32_support.h"
 #include "ui/win32/window.h"
 #include "ui/window_design.h"
@@ -34,9 +36,14 @@ class MainWindow final : public Window, public FormView {
   // minimised without activation, or else normal and centred on the screen.
   void Show(int showState);
 
-  // The dialog keys (Tab, Shift+Tab, Enter, Escape) for the window; true when the message
-  // has been handled and must not be dispatched again.
+  // The dialog keys (Tab, Shift+Tab, Enter, Escape) for the window, F5 for the preview, and
+  // the keys of the preview window; true when the message has been handled and must not be
+  // dispatched again.
   bool TranslateDialogKey(MSG& message);
+
+  // Opens the preview window "Forhåndsvisning" (or brings it to the front) with the label of
+  // the three fields as they stand now.
+  void OpenPreview();
 
   // FormView
   std::u16string FieldText(PathField field) const override;
@@ -90,6 +97,8 @@ class MainWindow final : public Window, public FormView {
   int defaultButton_ = IDOK;
   // The control that gets the focus when the window is activated again.
   HWND focusOnActivate_ = nullptr;
+  // Once opened; it goes with the main window, whose window it belongs to.
+  std::unique_ptr<PreviewWindow> preview_;
 };
 
 }  // namespace tandrel::win32

@@ -1,0 +1,195 @@
+#include "preview/fit_check.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/exceptions.h"
+#include "platform/text_case.h"
+#include "platform/unicode.h"
+#include "preview/zpl_renderer.h"
+
+namespace tandrel {
+
+namespace {
+
+template <typename Unit>
+bool IsFieldData(std::basic_string_view<Unit> text, std::size_t at) {
+  if (at + 2 >= text.size() || text[at] != Unit('^') ||
+      (text[at + 1] != Unit('F') && text[at + 1] != Unit('f'))) {
+    return false;
+  }
+  const Unit kind = text[at + 2];
+  return kind == Unit('D') || kind == Unit('d') || kind == Unit('V') || kind == Unit('v');
+}
+
+std::size_t CountFields(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find('^'); at != std::string_view::npos; at = text.find('^', at + 1)) {
+    count += IsFieldData(text, at) ? 1u : 0u;
+  }
+  return count;
+}
+
+std::u16string Joined(const std::vector<std::u16string>& names) {
+  std::u16string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? u"" : i + 1 == names.size() ? u" og " : u", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// A number with its noun: "1 punkt", "37 punkter".
+std::u16string Counted(int number, std::u16string_view one, std::u16string_view many) {
+  return DecimalText(static_cast<std::size_t>(number)) + u" " +
+         std::u16string(number == 1 ? one : many);
+}
+
+std::u16string NotCheckedText(const Exception& error) {
+  return u"Om verdiene f\u00e5r plass p\u00e5 etiketten, er ikke sjekket: " + error.Message();
+}
+
+}  // namespace
+
+FitTemplate ReadFitTemplate(std::u16string_view text, const PreviewOptions& options) {
+  FitTemplate result;
+  if (text.find(u"^XA") == std::u16string_view::npos) {
+    return result;
+  }
+  std::size_t line = 1;
+  std::size_t counted = 0;
+  // The line of a position, the positions asked in order: a line feed, or a carriage
+  // return not followed by one, ends a line.
+  const auto lineAt = [&](std::size_t position) {
+    for (; counted < position; ++counted) {
+      if (text[counted] == u'\n' ||
+          (text[counted] == u'\r' && (counted + 1 >= text.size() || text[counted + 1] != u'\n'))) {
+        ++line;
+      }
+    }
+    return line;
+  };
+  std::u16string emptied;
+  std::size_t copied = 0;
+  for (std::size_t at = text.find(u'^'); at != std::u16string_view::npos;
+       at = text.find(u'^', at + 1)) {
+    if (!IsFieldData(text, at)) {
+      continue;
+    }
+    FitTemplate::Field field;
+    field.ordinal = result.fieldCount++;
+    field.line = lineAt(at);
+    const std::size_t end = std::min(text.find(u'^', at + 1), text.size());
+    for (std::size_t open = text.find(u'[', at); open < end; open = text.find(u'[', open + 1)) {
+      const std::size_t close = text.find_first_of(u"[]", open + 1);
+      if (close < end && text[close] == u']' && close > open + 1) {
+        field.placeholders.emplace_back(text.substr(open, close + 1 - open));
+        emptied.append(text.substr(copied, open - copied));
+        copied = close + 1;
+      }
+    }
+    if (!field.placeholders.empty()) {
+      result.fields.push_back(std::move(field));
+    }
+  }
+  if (result.fields.empty()) {
+    return result;
+  }
+  emptied.append(text.substr(copied));
+  ZplRenderer measure(options, true);
+  measure.Run(Utf16ToUtf8(emptied));
+  result.emptied = measure.Fields();
+  result.emptiedLabels = measure.TakePreview().labels;
+  return result;
+}
+
+std::function<FitNotes(const std::u16string&)> FitCheck(const PreviewOptions& options) {
+  // The check only advises: a label that cannot be measured (a font of the preview missing, a
+  // barcode that cannot be made) still prints, with a note that it was not checked.
+  return [options](const std::u16string& templateText) -> FitNotes {
+    std::shared_ptr<const FitTemplate> fit;
+    try {
+      fit = std::make_shared<const FitTemplate>(ReadFitTemplate(templateText, options));
+    } catch (const Exception& error) {
+      return
+          [reason = NotCheckedText(error)](std::string_view, const std::vector<std::u16string>&) {
+            return std::vector<std::u16string>{reason};
+          };
+    }
+    if (fit->fields.empty()) {
+      return nullptr;
+    }
+    return [fit, options](std::string_view printerFile, const std::vector<std::u16string>& taken) {
+      try {
+        return FitWarnings(*fit, printerFile, taken, options);
+      } catch (const Exception& error) {
+        return std::vector<std::u16string>{NotCheckedText(error)};
+      }
+    };
+  };
+}
+
+std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
+                                        std::string_view printerFile,
+                                        const std::vector<std::u16string>& taken,
+                                        const PreviewOptions& options) {
+  std::vector<std::u16string> warnings;
+  if (fitTemplate.fields.empty() || CountFields(printerFile) != fitTemplate.fieldCount) {
+    return warnings;
+  }
+  ZplRenderer measure(options, true);
+  measure.Run(printerFile);
+  const std::vector<FieldExtent>& extents = measure.Fields();
+  const Preview labels = measure.TakePreview();
+  for (const FitTemplate::Field& field : fitTemplate.fields) {
+    std::vector<std::u16string> names;
+    for (const std::u16string& placeholder : field.placeholders) {
+      const std::u16string name = placeholder.substr(1, placeholder.size() - 2);
+      const bool wasTaken = std::any_of(taken.begin(), taken.end(), [&](const std::u16string& t) {
+        return AnsiUpperCase(t) == AnsiUpperCase(name);
+      });
+      if (wasTaken && std::find(names.begin(), names.end(), placeholder) == names.end()) {
+        names.push_back(placeholder);
+      }
+    }
+    const auto extent = std::find_if(extents.begin(), extents.end(), [&](const FieldExtent& e) {
+      return e.ordinal == field.ordinal;
+    });
+    if (names.empty() || extent == extents.end() || extent->label >= labels.labels.size()) {
+      continue;
+    }
+    const LabelPicture& label = labels.labels[extent->label];
+    // The field as the template draws it with its placeholders empty.
+    FieldExtent design;
+    const auto emptied =
+        std::find_if(fitTemplate.emptied.begin(), fitTemplate.emptied.end(),
+                     [&](const FieldExtent& e) { return e.ordinal == field.ordinal; });
+    if (emptied != fitTemplate.emptied.end()) {
+      design = *emptied;
+    }
+    const std::u16string subject = (names.size() == 1 ? u"Verdien av " : u"Verdiene av ") +
+                                   Joined(names) + u" p\u00e5 malens linje " +
+                                   DecimalText(field.line) + u" f\u00e5r ikke plass: ";
+    if (extent->right > label.width && extent->right > std::max(design.right, label.width)) {
+      warnings.push_back(subject + u"feltet g\u00e5r " +
+                         Counted(extent->right - label.width, u"punkt", u"punkter") +
+                         u" forbi utskriftsbredden (^PW)");
+    }
+    if (extent->bottom > label.height && extent->bottom > std::max(design.bottom, label.height)) {
+      warnings.push_back(subject + u"feltet g\u00e5r " +
+                         Counted(extent->bottom - label.height, u"punkt", u"punkter") +
+                         u" under etikettlengden (^LL)");
+    }
+    if (extent->blockLinesNeeded > extent->blockLines && extent->blockLines > 0 &&
+        extent->blockLinesNeeded > design.blockLinesNeeded) {
+      const int dropped = extent->blockLinesNeeded - extent->blockLines;
+      warnings.push_back(
+          subject + u"tekstblokken (^FB) har " + Counted(extent->blockLines, u"linje", u"linjer") +
+          u", teksten trenger " + DecimalText(static_cast<std::size_t>(extent->blockLinesNeeded)) +
+          u", s\u00e5 " + Counted(dropped, u"linje", u"linjer") + u" skrives ikke ut");
+    }
+  }
+  return warnings;
+}
+
+}  // namespace tandrel

@@ -1,0 +1,182 @@
+#include "preview/label_text.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/file_paths.h"
+#include "platform/text_file.h"
+
+namespace tandrel {
+
+struct FontFace {
+  std::string bytes;
+  stbtt_fontinfo info{};
+  int unitsPerEm = 1000;
+  int advance = 0;  // of "0", in font units: every glyph's in the fixed-width face
+};
+
+namespace {
+
+FontFace LoadFace(const std::u16string& fileName) {
+  const std::u16string path = ExtractFilePath(ParamStr0()) + u"fonts/" + fileName;
+  FontFace face;
+  try {
+    face.bytes = ReadFileBytes(path);
+  } catch (const Exception&) {
+    // Not chained: the error text shows the innermost message, and this one says what to do.
+    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(face.bytes.data());
+  if (stbtt_InitFont(&face.info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
+  }
+  const float perUnit = stbtt_ScaleForMappingEmToPixels(&face.info, 1.0f);
+  face.unitsPerEm = static_cast<int>(std::lround(1.0f / perUnit));
+  int leftBearing = 0;
+  stbtt_GetCodepointHMetrics(&face.info, '0', &face.advance, &leftBearing);
+  return face;
+}
+
+const FontFace& ScalableFace() {
+  static const FontFace face = LoadFace(u"texgyreheroscn-bold.otf");
+  return face;
+}
+
+const FontFace& FixedFace() {
+  static const FontFace face = LoadFace(u"DejaVuSansMono-Bold.ttf");
+  return face;
+}
+
+// The bitmap fonts' cells in dots: height, width and the gap between characters.
+struct Cell {
+  char name;
+  int height;
+  int width;
+  int gap;
+};
+constexpr std::array<Cell, 8> kCells{{{'A', 9, 5, 1},
+                                      {'B', 11, 7, 2},
+                                      {'C', 18, 10, 2},
+                                      {'D', 18, 10, 2},
+                                      {'E', 28, 15, 5},
+                                      {'F', 26, 13, 3},
+                                      {'G', 60, 40, 8},
+                                      {'H', 21, 13, 6}}};
+
+// No character is drawn taller or wider than this many dots, whatever a file asks.
+constexpr int kLargestText = 3000;
+
+// A bitmap font grows in whole multiples of its cell.
+int Magnification(int asked, int base) {
+  return asked <= 0 ? 1 : std::max(1, static_cast<int>(std::lround(double(asked) / base)));
+}
+
+}  // namespace
+
+TextStyle::TextStyle(const FontSpec& spec) {
+  const auto cell = std::find_if(kCells.begin(), kCells.end(),
+                                 [&](const Cell& c) { return c.name == spec.name; });
+  if (cell == kCells.end()) {
+    face_ = &ScalableFace();
+    height_ = std::clamp(spec.height > 0 ? spec.height : 9, 1, kLargestText);
+    const int width = std::clamp(spec.width > 0 ? spec.width : height_, 1, kLargestText);
+    scaleY_ = float(height_) / float(face_->unitsPerEm);
+    scaleX_ = scaleY_ * float(width) / float(height_);
+    baseline_ = static_cast<int>(std::lround(height_ * 0.8));
+    return;
+  }
+  fixed_ = true;
+  face_ = &FixedFace();
+  const int tall = std::min(Magnification(spec.height, cell->height), kLargestText / cell->height);
+  const int wide = std::min(spec.width > 0 ? Magnification(spec.width, cell->width) : tall,
+                            kLargestText / cell->width);
+  height_ = cell->height * tall;
+  advance_ = (cell->width + cell->gap) * wide;
+  // The face's glyphs fill the cell's width; its em the cell's height.
+  scaleX_ = float(cell->width * wide) / float(face_->advance);
+  scaleY_ = float(height_) / float(face_->unitsPerEm);
+  baseline_ = static_cast<int>(std::lround(height_ * 0.78));
+}
+
+int TextStyle::Width(std::u32string_view text) const {
+  if (fixed_) {
+    return advance_ * static_cast<int>(text.size());
+  }
+  float width = 0;
+  for (const char32_t c : text) {
+    int advance = 0;
+    int leftBearing = 0;
+    stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(c), &advance, &leftBearing);
+    width += float(advance) * scaleX_;
+  }
+  return static_cast<int>(std::ceil(width));
+}
+
+std::size_t TextStyle::FittingLength(std::u32string_view text, int width) const {
+  float used = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int advance = advance_;
+    if (!fixed_) {
+      int leftBearing = 0;
+      stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(text[i]), &advance, &leftBearing);
+    }
+    used += fixed_ ? float(advance) : float(advance) * scaleX_;
+    if (used > float(width)) {
+      return i;
+    }
+  }
+  return text.size();
+}
+
+void TextStyle::Draw(DotMask& mask, int x, int baselineY, std::u32string_view text) const {
+  if (measureOnly_) {
+    return;
+  }
+  float penX = float(x);
+  std::vector<unsigned char> coverage;
+  for (const char32_t c : text) {
+    if (penX >= float(mask.width)) {
+      break;  // the rest lies past the mask
+    }
+    const int codepoint = static_cast<int>(c);
+    int advance = 0;
+    int leftBearing = 0;
+    stbtt_GetCodepointHMetrics(&face_->info, codepoint, &advance, &leftBearing);
+    const float glyphAdvance = fixed_ ? float(advance_) : float(advance) * scaleX_;
+    const float left = std::floor(penX);
+    const float shift = penX - left;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    stbtt_GetCodepointBitmapBoxSubpixel(&face_->info, codepoint, scaleX_, scaleY_, shift, 0, &x0,
+                                        &y0, &x1, &y1);
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    if (w > 0 && h > 0) {
+      coverage.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+      stbtt_MakeCodepointBitmapSubpixel(&face_->info, coverage.data(), w, h, w, scaleX_, scaleY_,
+                                        shift, 0, codepoint);
+      const int originX = static_cast<int>(left) + x0;
+      const int originY = baselineY + y0;
+      for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+          const int mx = originX + column;
+          const int my = originY + row;
+          if (coverage[static_cast<std::size_t>(row * w + column)] >= 128 && mx >= 0 && my >= 0 &&
+              mx < mask.width && my < mask.height) {
+            mask.Set(mx, my);
+          }
+        }
+      }
+    }
+    penX += glyphAdvance;
+  }
+}
+
+}  // namespace tandrel

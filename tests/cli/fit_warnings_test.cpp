@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "support/temp_dir.h"
+
+namespace tandrel {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+// Font D advances 12 dots a character and is 18 dots high, so every width below is plain
+// arithmetic.
+constexpr char kTemplate[] =
+    "^XA^CI28\r\n"
+    "^PW200^LL200\r\n"
+    "^FO10,10^ADN^FD[Kunde]^FS\r\n"
+    "^FO10,40^FB120,2^ADN^FD[Merknad]^FS\r\n"
+    "^FO170,100^ADR^FD[Sted]^FS\r\n"
+    "^FO10,150^ADN^FD[Fornavn] [Etternavn]^FS\r\n"
+    "^FO10,180^ADN^FDFast tekst^FS\r\n"
+    "^XZ\r\n";
+
+std::string Values(const std::string& kunde, const std::string& merknad, const std::string& sted,
+                   const std::string& navn) {
+  return "<ordre><variable name=\"Kunde\">" + kunde + "</variable><variable name=\"Merknad\">" +
+         merknad + "</variable><variable name=\"Sted\">" + sted +
+         "</variable><variable name=\"Fornavn\">" + navn +
+         "</variable><variable name=\"Etternavn\">Nordmann</variable></ordre>";
+}
+
+class FitWarningsTest : public testing::Test {
+ protected:
+  CommandLineResult Run(const std::string& xml, std::vector<std::u16string> extra = {}) {
+    WriteBytes(dir_.File(u"mal.zpl"), kTemplate);
+    WriteBytes(dir_.File(u"ordre.xml"), xml);
+    std::vector<std::u16string> arguments{u"--mal", dir_.File(u"mal.zpl"), u"--xml",
+                                          dir_.File(u"ordre.xml")};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return RunCommandLine(arguments, dir_.File(u"Tandrel.ini"), [] { return std::string(); });
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(FitWarningsTest, NamesThePlaceholderTheLineTheLimitAndByHowMuch) {
+  const struct {
+    const char* what;
+    std::string xml;
+    std::u16string warnings;
+  } cases[] = {
+      {"every value fits", Values("Ås AS", "Ring før", "Oslo", "Kari"), u""},
+      {"20 characters end 50 dots past ^PW 200",
+       Values("Blåbær Rørlegger AS!", "Ring før", "Oslo", "Kari"),
+       u"Advarsel: Verdien av [Kunde] p\u00e5 malens linje 3 f\u00e5r ikke plass: feltet "
+       u"g\u00e5r 50 punkter forbi utskriftsbredden (^PW)\n"},
+      {"three lines in a block of two", Values("Ås AS", "aaaa bbbb cccc dddd eeee", "Oslo", "Kari"),
+       u"Advarsel: Verdien av [Merknad] p\u00e5 malens linje 4 f\u00e5r ikke plass: "
+       u"tekstblokken (^FB) har 2 linjer, teksten trenger 3, s\u00e5 1 linje skrives ikke ut\n"},
+      {"a turned field runs 20 dots below ^LL 200",
+       Values("Ås AS", "Ring før", "Kristiansand", "Kari"),
+       u"Advarsel: Verdien av [Sted] p\u00e5 malens linje 5 f\u00e5r ikke plass: feltet "
+       u"g\u00e5r 44 punkter under etikettlengden (^LL)\n"},
+      {"two placeholders in one field", Values("Ås AS", "Ring før", "Oslo", "Kari-Mette Louise"),
+       u"Advarsel: Verdiene av [Fornavn] og [Etternavn] p\u00e5 malens linje 6 f\u00e5r ikke "
+       u"plass: feltet g\u00e5r 122 punkter forbi utskriftsbredden (^PW)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandLineResult result = Run(c.xml, {u"--printer", dir_.File(u"ut.prn")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, c.warnings);
+    EXPECT_EQ(result.out, u"Printerfil generert!\n");
+  }
+}
+
+TEST_F(FitWarningsTest, StrictRunsWriteTheFileAndCheckListsTheNotes) {
+  const std::string xml = Values("Blåbær Rørlegger AS!", "Ring før", "Oslo", "Kari");
+  const CommandLineResult strict = Run(xml, {u"--strict", u"--printer", dir_.File(u"ut.prn")});
+  EXPECT_EQ(strict.exitCode, 0);
+  EXPECT_NE(ReadBytes(dir_.File(u"ut.prn")).find("Blåbær"), std::string::npos);
+  const CommandLineResult check = Run(xml, {u"--check"});
+  EXPECT_NE(check.out.find(u"Merknad: Verdien av [Kunde] p\u00e5 malens linje 3 f\u00e5r ikke "
+                           u"plass: feltet g\u00e5r 50 punkter forbi utskriftsbredden (^PW)\n"),
+            std::u16string::npos)
+      << std::string(check.out.begin(), check.out.end());
+}
+
+}  // namespace
+}  // namespace tandrel

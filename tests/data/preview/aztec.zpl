@@ -1,0 +1,1 @@
+^XA^PW200^LL120^FO10,10^BON,4^FDTandrel Aztec^FS^XZ

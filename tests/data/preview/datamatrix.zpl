@@ -1,0 +1,1 @@
+^XA^PW200^LL120^FO10,10^BXN,5,200^FDTandrel DataMatrix^FS^XZ
