@@ -52,7 +52,7 @@ void GenerationPipeline::AddFilledFileNotes(RunOutcome& outcome, bool inTemplate
   } catch (const EConvertError&) {
     return;  // a value the template's encoding cannot hold: the run is refused for it
   }
-  std::vector<std::u16string> taken;
+  std::vector<std::u16string> taken = std::move(outcome.filled.alsoTaken);
   for (const PlaceholderUse& use : outcome.filled.placeholders) {
     if (use.source != ValueSource::None) {
       taken.push_back(use.name);

@@ -90,16 +90,27 @@ struct Asks {
 // else from a scan of its own. Gives the line of a "[" of the template left open.
 std::size_t CountPlaceholders(const TemplateText& templateText,
                               const std::optional<TemplateScan>& counted, const Asks& asks,
-                              std::deque<PlaceholderUse>& placeholders) {
+                              FilledTemplate& filled) {
+  std::deque<PlaceholderUse>& placeholders = filled.placeholders;
   std::size_t kept = 0;
   if (counted && counted->asks.size() == asks.count) {
-    for (std::size_t i = 0; i < placeholders.size(); ++i) {
-      const TemplateScan::Ask& ask = counted->asks[asks.ofNotes[i]];
-      if (ask.first) {
-        placeholders[i].count = ask.count;
-        placeholders[i].line = ask.line;
-        KeepAt(placeholders, kept++, i);
+    std::size_t note = 0;
+    std::size_t unnoted = 0;
+    for (std::size_t ask = 0; ask < asks.count; ++ask) {
+      const TemplateScan::Ask& scanned = counted->asks[ask];
+      if (note == placeholders.size() || asks.ofNotes[note] != ask) {
+        const std::u16string_view name = asks.Unnoted(unnoted++);
+        if (scanned.first) {
+          filled.alsoTaken.emplace_back(name);
+        }
+        continue;
       }
+      if (scanned.first) {
+        placeholders[note].count = scanned.count;
+        placeholders[note].line = scanned.line;
+        KeepAt(placeholders, kept++, note);
+      }
+      ++note;
     }
     placeholders.resize(kept);
     return counted->unclosedLine;
@@ -110,12 +121,14 @@ std::size_t CountPlaceholders(const TemplateText& templateText,
   std::size_t unnoted = 0;
   for (std::size_t ask = 0; ask < asks.count; ++ask) {
     const bool noted = note < placeholders.size() && asks.ofNotes[note] == ask;
-    std::u16string upper = AnsiUpperCase(noted ? std::u16string_view(placeholders[note].name)
-                                               : asks.Unnoted(unnoted++));
     if (!noted) {
-      taken.insert(std::move(upper));
+      const std::u16string_view name = asks.Unnoted(unnoted++);
+      if (taken.insert(AnsiUpperCase(name)).second) {
+        filled.alsoTaken.emplace_back(name);
+      }
       continue;
     }
+    std::u16string upper = AnsiUpperCase(placeholders[note].name);
     if (const auto it = scan.names.find(upper); it != scan.names.end()) {
       placeholders[note].count = it->second.count;
       placeholders[note].line = it->second.line;
@@ -278,8 +291,7 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
   if (filled.text) {
     counted = filled.text->TakeTemplateScan();
   }
-  const std::size_t unclosedLine =
-      CountPlaceholders(templateText, counted, asks, filled.placeholders);
+  const std::size_t unclosedLine = CountPlaceholders(templateText, counted, asks, filled);
 
   // Said only when it is why a placeholder goes without a value.
   filled.dataWithoutVariables =

@@ -38,6 +38,9 @@ struct FilledTemplate {
   std::optional<Filling> text;
   // In the order they were taken; a deque, since a long template takes many, one by one.
   std::deque<PlaceholderUse> placeholders;
+  // The names, as first asked, that got a value but were not noted among placeholders (a
+  // filling that notes only problems).
+  std::vector<std::u16string> alsoTaken;
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.
   std::u16string selfReference;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,23 @@ TEST_F(FillTemplateTest, ARunThatWritesNotesOnlyWhatItsWarningsName) {
         }
         const std::string what = Utf16ToUtf8(mal) + (text.inUnits ? " as text" : " as bytes");
         EXPECT_EQ(kept, expected) << what;
+        // The names that got a value, noted or not.
+        std::vector<std::u16string> takenByAll;
+        for (const auto& use : all.placeholders) {
+          if (use.source != ValueSource::None) {
+            takenByAll.push_back(use.name);
+          }
+        }
+        std::vector<std::u16string> takenBySome = some.alsoTaken;
+        for (const auto& use : some.placeholders) {
+          if (use.source != ValueSource::None) {
+            takenBySome.push_back(use.name);
+          }
+        }
+        std::sort(takenByAll.begin(), takenByAll.end());
+        std::sort(takenBySome.begin(), takenBySome.end());
+        EXPECT_EQ(takenBySome, takenByAll) << what;
+        EXPECT_TRUE(all.alsoTaken.empty()) << what;
         EXPECT_EQ(TemplateWarnings(some), TemplateWarnings(all)) << what;
         EXPECT_EQ(XmlWarnings(data, some, false), XmlWarnings(data, all, false)) << what;
         EXPECT_EQ(some.Complete(), all.Complete()) << what;
