@@ -3,7 +3,8 @@
 # them [DagensDato]) and its data file, to a printer file made durable on the disk and to
 # standard output, against a process that does nothing (/bin/true). The runs alternate
 # between the programs; prints the median and the fastest wall-clock time of each and their
-# ratios to /bin/true. Given an earlier tandrel-cli as well, it runs that one in turn.
+# ratios to /bin/true, and the median processor time (user and system), steadier on a
+# loaded machine. Given an earlier tandrel-cli as well, it runs that one in turn.
 #   benchmarks/single_label.sh [path/to/tandrel-cli] [path/to/earlier/tandrel-cli] [rounds]
 # The date is formed in the caller's locale (LANG, LC_TIME, LC_ALL), as a user's run does.
 set -euo pipefail
@@ -53,24 +54,30 @@ def run(command):
     start = time.perf_counter()
     pid = os.posix_spawn(command[0], command, os.environ, file_actions=[
         (os.POSIX_SPAWN_DUP2, null, 1)])
-    _, status = os.waitpid(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{command} failed: {status}")
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 times = {key: [] for key in commands}
+cpus = {key: [] for key in commands}
 for _ in range(rounds):
     for key, command in commands.items():
-        times[key].append(run(command))
+        wall, cpu = run(command)
+        times[key].append(wall)
+        cpus[key].append(cpu)
 print(f"{os.path.getsize(mal)}-byte label, {len(names)} placeholders, {rounds} alternating rounds,"
       f" LANG={os.environ.get('LANG', '')}")
-print("| run | median | fastest | median / `/bin/true` | fastest / `/bin/true` |")
-print("|---|---|---|---|---|")
+print("| run | median | fastest | median / `/bin/true` | fastest / `/bin/true` "
+      "| processor, median | / `/bin/true` |")
+print("|---|---|---|---|---|---|---|")
 base_median = statistics.median(times["/bin/true"])
 base_min = min(times["/bin/true"])
+base_cpu = statistics.median(cpus["/bin/true"])
 for key, values in times.items():
-    median, fastest = statistics.median(values), min(values)
+    median, fastest, cpu = statistics.median(values), min(values), statistics.median(cpus[key])
     print(f"| {key} | {median * 1000:.2f} ms | {fastest * 1000:.2f} ms "
-          f"| {median / base_median:.2f}x | {fastest / base_min:.2f}x |")
+          f"| {median / base_median:.2f}x | {fastest / base_min:.2f}x "
+          f"| {cpu * 1000:.2f} ms | {cpu / base_cpu:.2f}x |")
 PY
