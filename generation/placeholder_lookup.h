@@ -52,8 +52,8 @@ class PlaceholderValues {
                     TodaysDate todaysDate, bool decodeXml = false);
   // The data as its file holds it (TemplateFromFileBytes). UTF-8 and a single-byte code
   // page are indexed in their bytes, and a value is decoded only when it is asked for.
-  PlaceholderValues(const TemplateText& data, const SettingsSource& settings,
-                    TodaysDate todaysDate, bool decodeXml = false);
+  PlaceholderValues(const TemplateText& data, const SettingsSource& settings, TodaysDate todaysDate,
+                    bool decodeXml = false);
   ~PlaceholderValues();
 
   PlaceholderValue Find(const std::u16string& name) const;
