@@ -4,7 +4,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "platform/text_encoding.h"
+#include "generation/encoding_name.h"
 #include "platform/unicode.h"
 
 namespace tandrel {

@@ -226,6 +226,14 @@ bool DestinationNotReady(const RunFailure& failure, const std::u16string& printe
   return false;
 }
 
+// The user's text of a file operation's failure.
+std::u16string ReasonText(const EInOutError& error) {
+  if (const auto* folderError = dynamic_cast<const EFolderError*>(&error)) {
+    return FolderErrorText(*folderError);
+  }
+  return error.Message();
+}
+
 class HotFolder {
  public:
   HotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
@@ -248,7 +256,7 @@ class HotFolder {
     try {
       OpenFolders();
     } catch (const ELinkedFolder& error) {
-      output_.Err(error.Message() + u"\n");
+      output_.Err(FolderErrorText(error) + u"\n");
       return 2;
     }
     // Watching begins before the first look, so that no file slips in between.
@@ -620,7 +628,7 @@ class HotFolder {
       } catch (const EInOutError& error) {
         // The data file cannot be moved, or its reason cannot be written: it stays, and is
         // tried again.
-        Hold(handled.name, error.Message());
+        Hold(handled.name, ReasonText(error));
       }
     }
     SyncMoves(movedToDone, movedToFailed);
@@ -733,10 +741,33 @@ class HotFolder {
 
 }  // namespace
 
+std::u16string FolderErrorText(const EFolderError& error) {
+  const std::u16string reason =
+      error.Code() == 0 ? std::u16string() : u" " + SysErrorMessage(error.Code());
+  const std::u16string path = u"\u00ab" + error.Path() + u"\u00bb";
+  switch (error.Action()) {
+    case FolderAction::kWatch:
+      return u"Kan ikke overv\u00e5ke mappen " + path + u"." + reason;
+    case FolderAction::kOpen:
+      return u"Kan ikke \u00e5pne mappen " + path + u"." + reason;
+    case FolderAction::kLinked:
+      return u"Mappen " + path + u" er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.";
+    case FolderAction::kWrite:
+      return u"Kan ikke skrive " + path + u"." + reason;
+    case FolderAction::kMove:
+      return u"Kan ikke flytte " + path + u" til \u00ab" + error.Target() + u"\u00bb." + reason;
+  }
+  return error.Message();
+}
+
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
                    CommandLineOutput& output) {
-  return HotFolder(settings, pipeline, destination, failureText, output).Run();
+  try {
+    return HotFolder(settings, pipeline, destination, failureText, output).Run();
+  } catch (const EFolderError& error) {
+    throw EInOutError(FolderErrorText(error));
+  }
 }
 
 }  // namespace tandrel

@@ -9,6 +9,7 @@
 #include "cli/command_line_output.h"
 #include "delivery/hot_folder_destination.h"
 #include "generation/generation_pipeline.h"
+#include "platform/folder_watch.h"
 
 namespace tandrel {
 
@@ -47,5 +48,8 @@ using RunFailureText = std::function<std::u16string(
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
                    CommandLineOutput& output);
+
+// The user's text of a folder operation the system refused.
+std::u16string FolderErrorText(const EFolderError& error);
 
 }  // namespace tandrel

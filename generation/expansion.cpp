@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "generation/encoding_name.h"
 #include "generation/expansion_any_shape.h"
 #include "generation/expansion_rules.h"
 #include "generation/message_text.h"

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "generation/encoding_name.h"
 #include "generation/expansion.h"
 #include "generation/expansion_rules.h"
 #include "platform/exceptions.h"

@@ -41,8 +41,6 @@ TANDREL_EXCEPTION_CLASS(EArgumentException, Exception);
 TANDREL_EXCEPTION_CLASS(EInOutError, Exception);
 TANDREL_EXCEPTION_CLASS(EDirectoryNotFoundException, EInOutError);
 TANDREL_EXCEPTION_CLASS(EFileNotFoundException, EInOutError);
-// A folder of a watcher with a link in its place, which it will not follow.
-TANDREL_EXCEPTION_CLASS(ELinkedFolder, EInOutError);
 // What is not a regular file (a link, a pipe, a device, a socket) where only one is read.
 TANDREL_EXCEPTION_CLASS(ENotRegularFile, EInOutError);
 TANDREL_EXCEPTION_CLASS(EEncodingError, Exception);

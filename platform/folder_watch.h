@@ -12,7 +12,45 @@
 #include <utility>
 #include <vector>
 
+#include "platform/exceptions.h"
+
 namespace tandrel {
+
+// What the system refused to do with a folder or an entry of one.
+enum class FolderAction {
+  kWatch,   // watch the folder
+  kOpen,    // open the folder
+  kLinked,  // open the folder, which is a link that is not followed
+  kWrite,   // write a file in the folder
+  kMove,    // move an entry into another folder
+};
+
+// A folder operation the system refused: what it did, the entry it concerned (for a move,
+// also where it went) and the system's error code, from which the caller words it for its
+// user. The message is a short context in English.
+class EFolderError : public EInOutError {
+ public:
+  EFolderError(FolderAction action, std::u16string path, unsigned long code,
+               std::u16string target = {});
+
+  FolderAction Action() const noexcept { return action_; }
+  const std::u16string& Path() const noexcept { return path_; }
+  const std::u16string& Target() const noexcept { return target_; }
+  unsigned long Code() const noexcept { return code_; }
+
+ private:
+  FolderAction action_;
+  std::u16string path_;
+  std::u16string target_;
+  unsigned long code_;
+};
+
+// A folder of a watcher with a link in its place, which it will not follow.
+class ELinkedFolder : public EFolderError {
+ public:
+  explicit ELinkedFolder(std::u16string path)
+      : EFolderError(FolderAction::kLinked, std::move(path), 0) {}
+};
 
 // What happened to an entry of a watched folder, by its name.
 enum class EntryEvent {
@@ -38,7 +76,7 @@ struct FolderChanges {
 // nothing a kill would not. One at a time per process.
 class FolderWatch {
  public:
-  // Fails with EInOutError when the folder cannot be watched.
+  // Fails with EFolderError when the folder cannot be watched.
   explicit FolderWatch(const std::u16string& folder);
   // Gives the default handling of the signals back; on Windows a console that is closing
   // may close once this has run.
@@ -96,7 +134,7 @@ std::optional<EntryStamp> StampOfEntry(const std::u16string& path);
 // into it and written in it by name, so that a link put in its place later leads nowhere.
 class FolderHandle {
  public:
-  // Fails with EInOutError naming the folder when it cannot be opened, and with
+  // Fails with EFolderError naming the folder when it cannot be opened, and with
   // ELinkedFolder when a link stands in its place, unless it is to be followed.
   explicit FolderHandle(const std::u16string& path, bool followLink = false);
   ~FolderHandle();
@@ -107,7 +145,7 @@ class FolderHandle {
   // Whether an entry of that name stands there, of any kind.
   bool Holds(const std::u16string& name) const;
   // Writes a file of that name whole and to the disk, replacing one that stands there; fails
-  // with EInOutError naming it.
+  // with EFolderError naming it.
   void WriteFile(const std::u16string& name, std::string_view bytes) const;
   // Removes a file of that name; nothing when it cannot.
   void Remove(const std::u16string& name) const noexcept;
@@ -125,7 +163,7 @@ class FolderHandle {
 
 // Moves an entry (a link itself, not what it points to) from one folder to another on the
 // same file system under a new name, unless that name is taken: false then. Fails with
-// EInOutError naming both.
+// EFolderError naming both.
 bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
                           const FolderHandle& to, const std::u16string& newName);
 

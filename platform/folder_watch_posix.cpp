@@ -15,7 +15,6 @@
 #include "platform/exceptions.h"
 #include "platform/folder_watch.h"
 #include "platform/posix_file.h"
-#include "platform/system_error.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
@@ -55,8 +54,7 @@ extern "C" void OnStopSignal(int) {
 }
 
 [[noreturn]] void FailWatching(const std::u16string& folder) {
-  throw EInOutError(u"Kan ikke overv\u00e5ke mappen \u00ab" + folder + u"\u00bb. " +
-                    SysErrorMessage(static_cast<unsigned long>(errno)));
+  throw EFolderError(FolderAction::kWatch, folder, static_cast<unsigned long>(errno));
 }
 
 constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_OPEN | IN_MOVED_TO |
@@ -251,11 +249,9 @@ FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
   const int error = errno;
   struct stat info {};
   if (::lstat(SystemName(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    throw ELinkedFolder(u"Mappen \u00ab" + path +
-                        u"\u00bb er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.");
+    throw ELinkedFolder(path);
   }
-  throw EInOutError(u"Kan ikke \u00e5pne mappen \u00ab" + path + u"\u00bb. " +
-                    SysErrorMessage(static_cast<unsigned long>(error)));
+  throw EFolderError(FolderAction::kOpen, path, static_cast<unsigned long>(error));
 }
 
 FolderHandle::~FolderHandle() = default;
@@ -275,8 +271,8 @@ void FolderHandle::WriteFile(const std::u16string& name, std::string_view bytes)
       // A reason that could not be written whole does not stay as if it were.
       ::unlinkat(state_->fd.get(), file.c_str(), 0);
     }
-    throw EInOutError(u"Kan ikke skrive \u00ab" + path_ + u"/" + name + u"\u00bb. " +
-                      SysErrorMessage(static_cast<unsigned long>(error)));
+    throw EFolderError(FolderAction::kWrite, path_ + u"/" + name,
+                       static_cast<unsigned long>(error));
   }
 }
 
@@ -311,9 +307,8 @@ bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
       return false;
     }
   }
-  throw EInOutError(u"Kan ikke flytte \u00ab" + from.Path() + u"/" + name + u"\u00bb til \u00ab" +
-                    to.Path() + u"/" + newName + u"\u00bb. " +
-                    SysErrorMessage(static_cast<unsigned long>(errno)));
+  throw EFolderError(FolderAction::kMove, from.Path() + u"/" + name,
+                     static_cast<unsigned long>(errno), to.Path() + u"/" + newName);
 }
 
 }  // namespace tandrel

@@ -6,7 +6,6 @@
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/folder_watch.h"
-#include "platform/system_error.h"
 #include "platform/windows_file_handle.h"
 #include "platform/windows_text.h"
 
@@ -44,8 +43,7 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }
 
 [[noreturn]] void FailWatching(const std::u16string& folder) {
-  throw EInOutError(u"Kan ikke overv\u00e5ke mappen \u00ab" + folder + u"\u00bb. " +
-                    SysErrorMessage(::GetLastError()));
+  throw EFolderError(FolderAction::kWatch, folder, ::GetLastError());
 }
 
 }  // namespace
@@ -257,13 +255,11 @@ FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
   const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
       !followLink) {
-    throw ELinkedFolder(u"Mappen \u00ab" + path +
-                        u"\u00bb er en lenke; den f\u00f8lges ikke. Oppgi mappen den peker til.");
+    throw ELinkedFolder(path);
   }
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_DIRECTORY;
-    throw EInOutError(u"Kan ikke \u00e5pne mappen \u00ab" + path + u"\u00bb. " +
-                      SysErrorMessage(error));
+    throw EFolderError(FolderAction::kOpen, path, error);
   }
 }
 
@@ -286,8 +282,7 @@ void FolderHandle::WriteFile(const std::u16string& name, std::string_view bytes)
     if (handle) {
       ::DeleteFileW(WideChars(file));
     }
-    throw EInOutError(u"Kan ikke skrive \u00ab" + path_ + u"\\" + name + u"\u00bb. " +
-                      SysErrorMessage(error));
+    throw EFolderError(FolderAction::kWrite, path_ + u"\\" + name, error);
   }
 }
 
@@ -307,8 +302,8 @@ bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     return false;
   }
-  throw EInOutError(u"Kan ikke flytte \u00ab" + from.Path() + u"\\" + name + u"\u00bb til \u00ab" +
-                    to.Path() + u"\\" + newName + u"\u00bb. " + SysErrorMessage(error));
+  throw EFolderError(FolderAction::kMove, from.Path() + u"\\" + name, error,
+                     to.Path() + u"\\" + newName);
 }
 
 }  // namespace tandrel

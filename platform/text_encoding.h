@@ -18,7 +18,4 @@ std::optional<std::string> EncodeFileText(std::u16string_view text, TextEncoding
 // as its code point; nothing when it holds them all.
 std::optional<char32_t> FirstUnencodable(std::u16string_view text, TextEncoding encoding);
 
-// The name of an encoding as messages show it: "ANSI", "UTF-8 med merke", ...
-std::u16string EncodingName(TextEncoding encoding);
-
 }  // namespace tandrel

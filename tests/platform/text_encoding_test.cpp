@@ -52,7 +52,7 @@ TEST(TextEncodingTest, EachEncodingWritesItsOwnMarkAndReadsBackTheSameText) {
   for (const auto& c : cases) {
     const auto bytes = EncodeFileText(text, c.encoding);
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_TRUE(bytes->starts_with(c.start)) << EncodingName(c.encoding).size();
+    EXPECT_TRUE(bytes->starts_with(c.start)) << static_cast<int>(c.encoding);
     const auto read = DecodeFileBytes(*bytes);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->text, text);

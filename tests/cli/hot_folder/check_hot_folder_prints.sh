@@ -40,6 +40,7 @@ orders kilde ko 1 2
 orders kilde pause 1 1
 orders kilde mangler 1 1
 orders kilde stum 1 1
+orders kilde tom 1 3
 reference kilde referanse
 
 # Whether a listener's jobs are exactly the given printer files, one job each, in any order.
@@ -172,6 +173,34 @@ if [ -z "$runner" ]; then
   check "the data file in hand stays in the folder" '[ -f stum/stum-1.xml ]'
   stop_pid "$listener_pid"
 fi
+
+echo "== a ZPL printer out of labels, a kill while the files wait, then labels back"
+start_listener zpl-out-of-labels tom-jobber
+printer="tcp://127.0.0.1:$listener_port"
+watch_folder tom --print-to "$printer"
+sleep 0.5
+mv kilde/tom-*.xml tom/
+check "each data file waits in place, saying the printer is out of labels" \
+  'wait_until 30 "[ \$(grep -c \" tom-[123]\\\\.xml: Venter: .*tomt for etiketter\" tom.log) -ge 3 ]" &&
+   [ "$(count tom "tom-*.xml")" -eq 3 ] && [ "$(count tom/feilet "*.xml")" -eq 0 ]'
+echo "held: $(grep -a -m1 " tom-1.xml: Venter" tom.log | tr -d '\r')"
+check "nothing is sent to a printer out of labels" '[ "$(count tom-jobber "job-*.bin")" -eq 0 ]'
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+check "a kill while they wait loses no data file" '[ "$(count tom "tom-*.xml")" -eq 3 ]'
+: >tom.log
+watch_folder tom --print-to "$printer"
+check "after the restart they wait again" 'wait_until 30 "grep -q \" Venter: \" tom.log"'
+echo zpl-ready >tom-jobber/mode
+check "with labels back each data file is done" \
+  'wait_until 60 "[ \$(count tom/ferdig \"tom-*.xml\") -eq 3 ]"'
+check "each prints exactly once: three jobs, the three printer files" \
+  'sleep 1 && [ "$(count tom-jobber "job-*.bin")" -eq 3 ] && jobs_are tom-jobber referanse/tom-{1,2,3}.prn'
+check "the log says each was printed" \
+  '[ "$(tr -d "\r" <tom.log | grep -c " tom-[123]\.xml: Printerfil generert og skrevet ut på «$printer»!$")" -eq 3 ]'
+stop_watch
+check "stopped with exit code 0" '[ "$code" -eq 0 ]'
+stop_pid "$listener_pid"
 
 echo "== kills at random moments while printing, then a restart"
 start_listener save-slow drept-jobber
