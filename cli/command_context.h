@@ -11,6 +11,7 @@
 #include "cli/command_options.h"
 #include "delivery/destination.h"
 #include "generation/generation_pipeline.h"
+#include "platform/folder_watch.h"
 #include "preview/label_preview.h"
 #include "settings/ini_file.h"
 
@@ -86,7 +87,13 @@ CommandLineResult GenerateCommand(CommandContext& context);
 CommandLineResult CheckCommand(CommandContext& context);
 CommandLineResult WatchCommand(CommandContext& context);
 CommandLineResult RenderCommand(CommandContext& context);
+CommandLineResult ServiceCommand(CommandContext& context);
 CommandLineResult ListPrintersCommand();
 CommandLineResult PrinterStatusCommand(CommandContext& context);
+
+// The hot folder that --watch names, with the context prepared, until the stop is requested;
+// each line of its log begins with logName. Returns the exit code.
+int WatchPreparedFolder(CommandContext& context, const StopRequest& stop,
+                        const std::u16string& logName);
 
 }  // namespace tandrel

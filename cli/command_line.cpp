@@ -10,6 +10,10 @@
 #include "platform/file_paths.h"
 #include "settings/settings_location.h"
 
+#ifdef _WIN32
+#include "cli/windows_service.h"
+#endif
+
 namespace tandrel {
 
 namespace {
@@ -17,7 +21,18 @@ namespace {
 CommandLineResult RunCommand(CommandArguments arguments, const std::u16string& defaultIni,
                              const StandardInputReader& readStandardInput,
                              CommandLineOutput& output) {
+#ifdef _WIN32
+  if (arguments.installService) {
+    return InstallWindowsService(arguments.config);
+  }
+  if (arguments.uninstallService) {
+    return UninstallWindowsService();
+  }
+#endif
   CommandContext context(std::move(arguments), defaultIni, readStandardInput, output);
+  if (context.arguments.service) {
+    return ServiceCommand(context);
+  }
   if (context.arguments.listPrinters) {
     return ListPrintersCommand();
   }

@@ -22,6 +22,11 @@ constexpr char16_t kHelp[] =
     u"      tandrel-cli --printer-status SKRIVER\n"
     u"      tandrel-cli --watch MAPPE --mal FIL (--printer FIL | --print-to SKRIVER)\n"
     u"                  [--done MAPPE] [--failed MAPPE] [valg]\n"
+    u"      tandrel-cli --service [--config FIL]\n"
+#ifdef _WIN32
+    u"      tandrel-cli --install-service [--config FIL]\n"
+    u"      tandrel-cli --uninstall-service\n"
+#endif
     u"\n"
     u"Lager en printerfil: fyller plassholderne i malen med verdier og skriver\n"
     u"resultatet som UTF-8 uten merke (eller i malens tegnsett, se --encoding).\n"
@@ -117,6 +122,26 @@ constexpr char16_t kHelp[] =
     u"  --settle MS     hvor lenge en fil m\u00e5 st\u00e5 ur\u00f8rt etter at den ble lukket "
     u"siste\n"
     u"                  gang, eller fantes ved start, f\u00f8r den tas (standard 2000)\n"
+    u"  --service       overv\u00e5k hver mappe som en seksjon [Mappe NAVN] i\n"
+    u"                  innstillingsfilen beskriver, i \u00e9n prosess, til den stoppes\n"
+    u"                  (SIGTERM eller Ctrl+C); n\u00f8klene er de samme som valgene til\n"
+    u"                  --watch: Mappe=, Mal=, Printer= (med {navn}) og/eller\n"
+    u"                  Skriver=, Ferdig=, Feilet=, Streng=, Tegnsett=, TolkXml=,\n"
+    u"                  SkriverVent= og Innstillinger=; en endret fil leses p\u00e5 nytt\n"
+    u"  --config FIL    tjenestens innstillingsfil (standard: "
+#ifdef _WIN32
+    u"%ProgramData%\\Tandrel\\\n"
+    u"                  tjeneste.ini)\n"
+    u"  --install-service\n"
+    u"                  installer Windows-tjenesten \u00abTandrel\u00bb (starter automatisk,\n"
+    u"                  startes p\u00e5 nytt etter feil) med --service og --config FIL;\n"
+    u"                  lager innstillingsfilen med et eksempel n\u00e5r den mangler\n"
+    u"  --uninstall-service\n"
+    u"                  stopp og fjern Windows-tjenesten \u00abTandrel\u00bb\n"
+#else
+    u"/etc/tandrel/\n"
+    u"                  tjeneste.ini)\n"
+#endif
     u"  --help, -h      vis denne teksten\n"
     u"  --version       vis versjonen\n"
     u"\n"
@@ -124,7 +149,7 @@ constexpr char16_t kHelp[] =
     u"  0  alt gikk bra (med --check: hver plassholder f\u00e5r en verdi)\n"
     u"  1  minst \u00e9n printerfil ble ikke laget eller ikke skrevet ut (med --check:\n"
     u"     noe mangler en verdi, eller skriveren kan ikke n\u00e5s)\n"
-    u"  2  feil bruk\n"
+    u"  2  feil bruk (med --service: en seksjon som ikke kan brukes)\n"
     u"\n"
     u"Eksempler\n"
     u"  tandrel-cli --mal etikett.zpl --xml ordre.xml --printer etikett.prn\n"
@@ -175,6 +200,43 @@ std::variant<CommandArguments, CommandLineResult> CheckWatchUsage(CommandArgumen
   return parsed;
 }
 
+bool* ServiceFlag(CommandArguments& parsed, const std::u16string& name) {
+  return name == u"--service"             ? &parsed.service
+         : name == u"--install-service"   ? &parsed.installService
+         : name == u"--uninstall-service" ? &parsed.uninstallService
+         : name == u"--as-service"        ? &parsed.asService
+                                          : nullptr;
+}
+
+std::variant<CommandArguments, CommandLineResult> CheckServiceUsage(CommandArguments parsed,
+                                                                    bool otherOptions) {
+  if (parsed.service + parsed.installService + parsed.uninstallService != 1) {
+    return UsageError(parsed.config || parsed.asService
+                          ? u"--config brukes bare sammen med --service eller --install-service"
+                          : u"--service, --install-service og --uninstall-service kan ikke "
+                            u"brukes sammen");
+  }
+#ifndef _WIN32
+  if (parsed.installService || parsed.uninstallService || parsed.asService) {
+    return UsageError(
+        u"Windows-tjenesten finnes bare p\u00e5 Windows; p\u00e5 Linux kj\u00f8rer systemd "
+        u"tandrel-cli --service (tandrel.service)");
+  }
+#endif
+  if (otherOptions) {
+    return UsageError(
+        u"--service kan ikke brukes sammen med andre valg enn --config; mappene "
+        u"og valgene deres st\u00e5r i innstillingsfilen");
+  }
+  if (parsed.uninstallService && parsed.config) {
+    return UsageError(u"--config brukes bare sammen med --service eller --install-service");
+  }
+  if (parsed.asService && !parsed.service) {
+    return UsageError(u"--as-service brukes bare sammen med --service");
+  }
+  return parsed;
+}
+
 // What an option lacks when its value is missing: a folder, a printer, a number or a file.
 std::u16string MissingValueText(const std::u16string& name) {
   if (name == u"--watch" || name == u"--done" || name == u"--failed") {
@@ -207,6 +269,8 @@ CommandLineResult UsageError(const std::u16string& problem) {
 std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
     const std::vector<std::u16string>& arguments) {
   CommandArguments parsed;
+  // Whether an option of another sub-command than the service's is given.
+  bool otherOptions = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::u16string name = arguments[i];
     std::optional<std::u16string> value;
@@ -236,7 +300,10 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       flag = &parsed.listPrinters;
     } else if (name == u"--no-printer-status") {
       flag = &parsed.noPrinterStatus;
+    } else if (bool* serviceFlag = ServiceFlag(parsed, name)) {
+      flag = serviceFlag;
     }
+    otherOptions = otherOptions || (ServiceFlag(parsed, name) == nullptr && name != u"--config");
     if (flag != nullptr) {
       if (value) {
         return UsageError(name + u" tar ingen verdi");
@@ -259,6 +326,8 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
       single = &parsed.printTimeout;
     } else if (name == u"--printer-status") {
       single = &parsed.printerStatus;
+    } else if (name == u"--config") {
+      single = &parsed.config;
     } else if (name == u"--preview") {
       single = &parsed.preview;
     } else if (name == u"--render") {
@@ -301,6 +370,10 @@ std::variant<CommandArguments, CommandLineResult> ParseCommandLine(
   }
   if (parsed.dotsPerMm && !ParseDotsPerMm(*parsed.dotsPerMm)) {
     return UsageError(u"--dpmm m\u00e5 v\u00e6re 6, 8, 12 eller 24");
+  }
+  if (parsed.service || parsed.installService || parsed.uninstallService || parsed.config ||
+      parsed.asService) {
+    return CheckServiceUsage(std::move(parsed), otherOptions);
   }
   if (parsed.listPrinters || parsed.printerStatus) {
     return parsed;

@@ -36,6 +36,12 @@ struct CommandArguments {
   std::optional<std::u16string> render;   // a printer file drawn as it stands
   std::optional<std::u16string> labelSize;
   std::optional<std::u16string> dotsPerMm;
+  // The service: its hot folders in a settings file of their own.
+  bool service = false;
+  std::optional<std::u16string> config;
+  bool installService = false;
+  bool uninstallService = false;
+  bool asService = false;  // started by the Windows service manager
 };
 
 // The arguments, or the result to end with at once (help, version, wrong usage).

@@ -60,28 +60,6 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name) {
   return folder + kSeparator + name;
 }
 
-// The size and time of a file, which stand still once its writer is done.
-struct FileStamp {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> StampOf(const std::u16string& path) {
-  std::error_code error;
-  const std::filesystem::path file(path);
-  FileStamp stamp;
-  stamp.size = std::filesystem::file_size(file, error);
-  if (error) {
-    return std::nullopt;
-  }
-  stamp.time = std::filesystem::last_write_time(file, error);
-  if (error) {
-    return std::nullopt;
-  }
-  return stamp;
-}
-
 // The name with the suffix, its start cut and a short hash of the whole put in its place
 // when it would be longer than the file system takes.
 std::u16string FitName(const std::u16string& stem, const std::u16string& suffix) {
@@ -117,19 +95,6 @@ std::u16string NumberedName(const std::u16string& name, std::size_t n) {
 std::u16string NumberedPath(const std::u16string& path, std::size_t n) {
   const std::u16string folder = ExtractFilePath(path);
   return folder + NumberedName(path.substr(folder.size()), n);
-}
-
-std::u16string TimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return Utf8ToUtf16(std::string_view(text, length));
 }
 
 // Control characters, and bytes of a name that are not UTF-8, as \xNN.
@@ -238,29 +203,30 @@ class HotFolder {
  public:
   HotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
             HotFolderDestination& destination, const RunFailureText& failureText,
-            CommandLineOutput& output)
+            CommandLineOutput& output, const StopRequest& stop)
       : settings_(settings),
         pipeline_(pipeline),
         destination_(destination),
         failureText_(failureText),
         output_(output),
+        stop_(stop),
         templateStamp_(StampOf(settings.templatePath)),
         settingsStamp_(StampOf(settings.settingsPath)) {}
 
   int Run() {
     if (!DirectoryExists(settings_.folder)) {
-      output_.Err(u"Mappen \u00ab" + settings_.folder +
+      output_.Err(settings_.name + u"Mappen \u00ab" + settings_.folder +
                   u"\u00bb finnes ikke; den lages ikke. Lag den, eller rett navnet.\n");
       return 2;
     }
     try {
       OpenFolders();
     } catch (const ELinkedFolder& error) {
-      output_.Err(FolderErrorText(error) + u"\n");
+      output_.Err(settings_.name + FolderErrorText(error) + u"\n");
       return 2;
     }
     // Watching begins before the first look, so that no file slips in between.
-    FolderWatch watch(settings_.folder);
+    FolderWatch watch(settings_.folder, stop_);
     Log(u"Startet: mappe \u00ab" + settings_.folder + u"\u00bb, mal \u00ab" +
         settings_.templatePath + u"\u00bb, til " + settings_.destination +
         (settings_.strict ? u" (streng)" : u" (--lenient)"));
@@ -321,7 +287,9 @@ class HotFolder {
     Clock::time_point retry;
   };
 
-  void Log(const std::u16string& line) { output_.Out(TimeNow() + u" " + line + u"\n"); }
+  void Log(const std::u16string& line) {
+    output_.Out(TimeNow() + u" " + settings_.name + line + u"\n");
+  }
 
   void OpenFolders() {
     // The watched folder is named by the user, a link or not; the folders it moves into are
@@ -500,7 +468,8 @@ class HotFolder {
     if (auto failure = pipeline_.Prepare(settings_.templatePath)) {
       // The data files wait until the template or the settings change again.
       prepared_ = false;
-      output_.Err(TimeNow() + u" " + OneLine(failureText_(*failure, u"", u"")) + u"\n");
+      output_.Err(TimeNow() + u" " + settings_.name + OneLine(failureText_(*failure, u"", u"")) +
+                  u"\n");
     } else {
       prepared_ = true;
     }
@@ -604,7 +573,7 @@ class HotFolder {
       // As a single run: no warnings about a printer file that was not made.
       if (!settings_.quiet && !handled.failure && !handled.ownFailure) {
         for (const auto& warning : handled.warnings) {
-          output_.Err(Shown(handled.name) + u": Advarsel: " + warning + u"\n");
+          output_.Err(settings_.name + Shown(handled.name) + u": Advarsel: " + warning + u"\n");
         }
       }
       try {
@@ -717,6 +686,7 @@ class HotFolder {
   HotFolderDestination& destination_;
   const RunFailureText& failureText_;
   CommandLineOutput& output_;
+  const StopRequest& stop_;
   std::unique_ptr<FolderHandle> watched_;
   std::unique_ptr<FolderHandle> done_;
   std::unique_ptr<FolderHandle> failed_;
@@ -741,6 +711,34 @@ class HotFolder {
 
 }  // namespace
 
+std::u16string TimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return Utf8ToUtf16(std::string_view(text, length));
+}
+
+std::optional<FileStamp> StampOf(const std::u16string& path) {
+  std::error_code error;
+  const std::filesystem::path file(path);
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(file, error);
+  if (error) {
+    return std::nullopt;
+  }
+  stamp.time = std::filesystem::last_write_time(file, error);
+  if (error) {
+    return std::nullopt;
+  }
+  return stamp;
+}
+
 std::u16string FolderErrorText(const EFolderError& error) {
   const std::u16string reason =
       error.Code() == 0 ? std::u16string() : u" " + SysErrorMessage(error.Code());
@@ -762,9 +760,9 @@ std::u16string FolderErrorText(const EFolderError& error) {
 
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
-                   CommandLineOutput& output) {
+                   CommandLineOutput& output, const StopRequest& stop) {
   try {
-    return HotFolder(settings, pipeline, destination, failureText, output).Run();
+    return HotFolder(settings, pipeline, destination, failureText, output, stop).Run();
   } catch (const EFolderError& error) {
     throw EInOutError(FolderErrorText(error));
   }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/command_line_output.h"
@@ -26,7 +29,22 @@ struct HotFolderSettings {
   bool strict = true;  // as the start line tells it
   // Where the printer files go, as the start line names it.
   std::u16string destination;
+  // The name each line of the log begins with ("[Lager] "), when one process serves
+  // several folders; empty for one.
+  std::u16string name;
 };
+
+// The size and time of a file, which stand still once its writer is done and change when
+// it is saved.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::u16string& path);
+
+// The local time as each line of a hot folder's log begins with it: "2026-12-16 08:15:02".
+std::u16string TimeNow();
 
 // The text the command line prints for a failure of a run (the template's and the
 // settings' too, then with an empty data path): its printer file is that of dataPath, and
@@ -34,7 +52,7 @@ struct HotFolderSettings {
 using RunFailureText = std::function<std::u16string(
     const RunFailure& failure, const std::u16string& dataPath, const std::u16string& nowAt)>;
 
-// Watches the folder until Ctrl+C or SIGTERM, with the pipeline prepared for the template:
+// Watches the folder until the stop is requested, with the pipeline prepared for the template:
 // takes the data files (*.xml) there at start and those that arrive, each once it is whole,
 // in name order, and writes one line per file to standard output, between a start and a
 // stop line. Each data file ends served (the done folder), refused with its reason (the
@@ -47,7 +65,7 @@ using RunFailureText = std::function<std::u16string(
 // be made or watched.
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,
                    HotFolderDestination& destination, const RunFailureText& failureText,
-                   CommandLineOutput& output);
+                   CommandLineOutput& output, const StopRequest& stop);
 
 // The user's text of a folder operation the system refused.
 std::u16string FolderErrorText(const EFolderError& error);

@@ -23,10 +23,8 @@ std::u16string DestinationText(const CommandArguments& arguments) {
 
 }  // namespace
 
-CommandLineResult WatchCommand(CommandContext& context) {
-  if (auto failed = context.Prepare()) {
-    return *failed;
-  }
+int WatchPreparedFolder(CommandContext& context, const StopRequest& stop,
+                        const std::u16string& logName) {
   const CommandArguments& arguments = context.arguments;
   const std::u16string& folder = *arguments.watch;
   const HotFolderSettings settings{
@@ -38,17 +36,25 @@ CommandLineResult WatchCommand(CommandContext& context) {
       std::chrono::milliseconds(std::stoi(Utf16ToUtf8(arguments.settle.value_or(u"2000")))),
       arguments.quiet,
       context.pipeline.Options().strict,
-      DestinationText(arguments)};
+      DestinationText(arguments),
+      logName};
   const auto destination =
       OpenHotFolderDestination([&context] { return context.CurrentDestination(); });
   const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data,
                                          const std::u16string& nowAt) {
     return context.RunFailureOf(failure, nowAt, destination->Name(data)).Text();
   };
-  return {WatchHotFolder(settings, context.pipeline, *destination, failureText, context.output),
-          u"",
-          u"",
-          {}};
+  return WatchHotFolder(settings, context.pipeline, *destination, failureText, context.output,
+                        stop);
+}
+
+CommandLineResult WatchCommand(CommandContext& context) {
+  if (auto failed = context.Prepare()) {
+    return *failed;
+  }
+  const StopRequest stop;
+  const StopOnSignals signals(stop);
+  return {WatchPreparedFolder(context, stop, u""), u"", u"", {}};
 }
 
 }  // namespace tandrel

@@ -43,8 +43,11 @@ function(tandrel_install_program target)
 endfunction()
 
 if(NOT WIN32)
-  # The preview reads its fonts from "fonts" beside the program, installed as built.
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/fonts DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The preview reads its fonts from "fonts" beside the program, else, installed, from the
+  # prefix's share/tandrel/fonts. The Debian package links Debian's own font files instead
+  # (component "fonts" is not in it).
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/fonts DESTINATION ${CMAKE_INSTALL_DATADIR}/tandrel
+          COMPONENT fonts)
 endif()
 
 if(WIN32)

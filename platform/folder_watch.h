@@ -69,17 +69,51 @@ struct FolderChanges {
   bool gone = false;
 };
 
-// Watches one folder (inotify on Linux, ReadDirectoryChangesW on Windows) and, for as long
-// as it lives, takes Ctrl+C and SIGTERM (on Windows Ctrl+C, Ctrl+Break and the console's
-// closing) as a request to stop instead of ending the process; a request that the work in
-// hand has not let through within a second ends the process (exit code 0), which loses
-// nothing a kill would not. One at a time per process.
+// A request to stop, asked from any thread (on Linux also from a signal handler); it wakes
+// every FolderWatch that waits on it, and stays asked.
+class StopRequest {
+ public:
+  // Fails with EInOutError when the system has no means left to wake a wait.
+  StopRequest();
+  ~StopRequest();
+  StopRequest(const StopRequest&) = delete;
+  StopRequest& operator=(const StopRequest&) = delete;
+
+  void Request() const noexcept;
+  bool Requested() const noexcept;
+  // Waits until the stop is requested or the timeout has passed; true when it is requested.
+  bool WaitFor(std::chrono::milliseconds timeout) const;
+
+ private:
+  friend class FolderWatch;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// For as long as it lives, takes Ctrl+C and SIGTERM (on Windows Ctrl+C, Ctrl+Break and the
+// console's closing) as the stop request instead of ending the process; a request that the
+// work in hand has not let through within a second ends the process (exit code 0), which
+// loses nothing a kill would not. One at a time per process.
+class StopOnSignals {
+ public:
+  explicit StopOnSignals(const StopRequest& stop);
+  // Gives the default handling of the signals back; on Windows a console that is closing
+  // may close once this has run.
+  ~StopOnSignals();
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Watches one folder (inotify on Linux, ReadDirectoryChangesW on Windows) until the stop is
+// requested. Several may watch at once, each in a thread of its own.
 class FolderWatch {
  public:
   // Fails with EFolderError when the folder cannot be watched.
-  explicit FolderWatch(const std::u16string& folder);
-  // Gives the default handling of the signals back; on Windows a console that is closing
-  // may close once this has run.
+  FolderWatch(const std::u16string& folder, const StopRequest& stop);
   ~FolderWatch();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
@@ -97,6 +131,7 @@ class FolderWatch {
   static bool ReportsClosing();
 
  private:
+  const StopRequest& stop_;
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -9,21 +9,22 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
 #include "platform/exceptions.h"
 #include "platform/folder_watch.h"
 #include "platform/posix_file.h"
+#include "platform/system_error.h"
 #include "platform/unicode.h"
 
 namespace tandrel {
 
 namespace {
 
-// Where the signal handler writes a byte, so that a wait in poll wakes; -1 when no watch
-// takes the signals.
-volatile sig_atomic_t stopPipe = -1;
+// The stop request the signals ask; null when no StopOnSignals lives.
+std::atomic<const StopRequest*> signalledStop{nullptr};
 volatile sig_atomic_t stopSignalled = 0;
 
 constexpr std::array kStopSignals{SIGINT, SIGTERM};
@@ -46,9 +47,8 @@ extern "C" void OnStopSignal(int) {
     ::alarm(1);
   }
   stopSignalled = 1;
-  if (stopPipe >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopPipe, &byte, 1);
+  if (const StopRequest* stop = signalledStop.load()) {
+    stop->Request();
   }
   errno = saved;
 }
@@ -63,28 +63,52 @@ constexpr std::uint32_t kWatchedEvents = IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_
 
 }  // namespace
 
-struct FolderWatch::State {
-  std::u16string folder;
-  UniqueFd inotify;
-  UniqueFd stopRead;
-  UniqueFd stopWrite;
+// The flag, and a pipe whose reading end becomes readable once asked and stays so: a byte
+// is written and never read, so that every wait on it wakes.
+struct StopRequest::State {
+  std::atomic<bool> requested{false};
+  UniqueFd read;
+  UniqueFd write;
+};
+
+StopRequest::StopRequest() : state_(std::make_unique<State>()) {
+  static_assert(std::atomic<bool>::is_always_lock_free, "asked from a signal handler");
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw EInOutError(u"Cannot create a stop request. " +
+                      SysErrorMessage(static_cast<unsigned long>(errno)));
+  }
+  state_->read.reset(ends[0]);
+  state_->write.reset(ends[1]);
+}
+
+StopRequest::~StopRequest() = default;
+
+void StopRequest::Request() const noexcept {
+  if (!state_->requested.exchange(true)) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(state_->write.get(), &byte, 1);
+  }
+}
+
+bool StopRequest::Requested() const noexcept {
+  return state_->requested.load();
+}
+
+bool StopRequest::WaitFor(std::chrono::milliseconds timeout) const {
+  pollfd wait{state_->read.get(), POLLIN, 0};
+  ::poll(&wait, 1, static_cast<int>(timeout.count()));
+  return Requested();
+}
+
+struct StopOnSignals::State {
   std::array<struct sigaction, kStopSignals.size()> previous{};
   struct sigaction previousAlarm {};
 };
 
-FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique<State>()) {
-  state_->folder = folder;
-  if (!Rewatch()) {
-    FailWatching(folder);
-  }
-  int ends[2];
-  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
-    FailWatching(folder);
-  }
-  state_->stopRead.reset(ends[0]);
-  state_->stopWrite.reset(ends[1]);
+StopOnSignals::StopOnSignals(const StopRequest& stop) : state_(std::make_unique<State>()) {
   stopSignalled = 0;
-  stopPipe = ends[1];
+  signalledStop = &stop;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -98,14 +122,29 @@ FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique
   ::sigaction(SIGALRM, &overdue, &state_->previousAlarm);
 }
 
-FolderWatch::~FolderWatch() {
+StopOnSignals::~StopOnSignals() {
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     ::sigaction(kStopSignals[i], &state_->previous[i], nullptr);
   }
   ::alarm(0);
   ::sigaction(SIGALRM, &state_->previousAlarm, nullptr);
-  stopPipe = -1;
+  signalledStop = nullptr;
 }
+
+struct FolderWatch::State {
+  std::u16string folder;
+  UniqueFd inotify;
+};
+
+FolderWatch::FolderWatch(const std::u16string& folder, const StopRequest& stop)
+    : stop_(stop), state_(std::make_unique<State>()) {
+  state_->folder = folder;
+  if (!Rewatch()) {
+    FailWatching(folder);
+  }
+}
+
+FolderWatch::~FolderWatch() = default;
 
 bool FolderWatch::Rewatch() {
   // A new instance, so that no event of the folder that went is read as one of the new one.
@@ -119,7 +158,7 @@ bool FolderWatch::Rewatch() {
 }
 
 bool FolderWatch::StopRequested() const {
-  return stopSignalled != 0;
+  return stop_.Requested();
 }
 
 bool FolderWatch::ReportsClosing() {
@@ -132,7 +171,7 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
     return changes;
   }
   std::array<pollfd, 2> waits{
-      {{state_->inotify.get(), POLLIN, 0}, {state_->stopRead.get(), POLLIN, 0}}};
+      {{state_->inotify.get(), POLLIN, 0}, {stop_.state_->read.get(), POLLIN, 0}}};
   const int ready = ::poll(waits.data(), waits.size(), static_cast<int>(timeout.count()));
   if (ready <= 0) {
     return changes;

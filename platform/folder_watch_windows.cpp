@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
 #include "platform/folder_watch.h"
+#include "platform/system_error.h"
 #include "platform/windows_file_handle.h"
 #include "platform/windows_text.h"
 
@@ -18,15 +19,17 @@ void CloseEvent(HANDLE event) noexcept {
 }
 using UniqueEvent = UniqueResource<HANDLE, CloseEvent>;
 
-// Set by the console's control handler, which runs on a thread of its own.
-std::atomic<bool> stopRequested{false};
-HANDLE stopEvent = nullptr;
-// Set once the watch has ended, so that a console that is closing waits for the file in hand.
+// The stop request the console's control handler asks, which runs on a thread of its own;
+// null when no StopOnSignals lives.
+std::atomic<const StopRequest*> signalledStop{nullptr};
+// Set once the signals are given back, so that a console that is closing waits for the
+// file in hand.
 HANDLE finishedEvent = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD) {
-  stopRequested = true;
-  ::SetEvent(stopEvent);
+  if (const StopRequest* stop = signalledStop.load()) {
+    stop->Request();
+  }
   // A stop that the work in hand has not let through within a second (a printer that does
   // not answer, a slow disk) ends the process: the data file is still in the folder and is
   // taken again at the next start, as after any kill. This runs on a thread of its own.
@@ -78,42 +81,78 @@ std::u16string Child(const std::u16string& folder, const std::u16string& name) {
 
 }  // namespace
 
+struct StopRequest::State {
+  std::atomic<bool> requested{false};
+  UniqueEvent event;
+};
+
+StopRequest::StopRequest() : state_(std::make_unique<State>()) {
+  state_->event.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!state_->event) {
+    throw EInOutError(u"Cannot create a stop request. " + SysErrorMessage(::GetLastError()));
+  }
+}
+
+StopRequest::~StopRequest() = default;
+
+void StopRequest::Request() const noexcept {
+  state_->requested = true;
+  ::SetEvent(state_->event.get());
+}
+
+bool StopRequest::Requested() const noexcept {
+  return state_->requested;
+}
+
+bool StopRequest::WaitFor(std::chrono::milliseconds timeout) const {
+  ::WaitForSingleObject(state_->event.get(), static_cast<DWORD>(timeout.count()));
+  return Requested();
+}
+
+struct StopOnSignals::State {
+  UniqueEvent finished;
+};
+
+StopOnSignals::StopOnSignals(const StopRequest& stop) : state_(std::make_unique<State>()) {
+  state_->finished.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  finishedEvent = state_->finished.get();
+  signalledStop = &stop;
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+StopOnSignals::~StopOnSignals() {
+  // The work has ended: a console that is closing may close now.
+  ::SetEvent(finishedEvent);
+  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  signalledStop = nullptr;
+}
+
 struct FolderWatch::State {
   std::u16string path;
   UniqueFileHandle folder;
   UniqueEvent changed;
-  UniqueEvent stop;
-  UniqueEvent finished;
   OVERLAPPED overlapped{};
   bool reading = false;
   alignas(DWORD) char buffer[64 * 1024];
 };
 
-FolderWatch::FolderWatch(const std::u16string& folder) : state_(std::make_unique<State>()) {
+FolderWatch::FolderWatch(const std::u16string& folder, const StopRequest& stop)
+    : stop_(stop), state_(std::make_unique<State>()) {
   state_->path = folder;
   Rewatch();
   state_->changed.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  state_->stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  state_->finished.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!state_->folder || !state_->changed || !state_->stop || !state_->finished) {
+  if (!state_->folder || !state_->changed) {
     FailWatching(folder);
   }
   state_->overlapped.hEvent = state_->changed.get();
-  stopRequested = false;
-  stopEvent = state_->stop.get();
-  finishedEvent = state_->finished.get();
-  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 FolderWatch::~FolderWatch() {
-  // The watch has ended: a console that is closing may close now.
-  ::SetEvent(finishedEvent);
   if (state_->reading) {
     ::CancelIoEx(state_->folder.get(), &state_->overlapped);
     DWORD bytes = 0;
     ::GetOverlappedResult(state_->folder.get(), &state_->overlapped, &bytes, TRUE);
   }
-  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 }
 
 bool FolderWatch::Rewatch() {
@@ -131,7 +170,7 @@ bool FolderWatch::Rewatch() {
 }
 
 bool FolderWatch::StopRequested() const {
-  return stopRequested;
+  return stop_.Requested();
 }
 
 bool FolderWatch::ReportsClosing() {
@@ -157,7 +196,7 @@ FolderChanges FolderWatch::Wait(std::chrono::milliseconds timeout) {
           ::GetFileAttributesW(WideChars(LiteralPath(state_->path))) == INVALID_FILE_ATTRIBUTES;
     }
   }
-  const HANDLE waits[] = {state_->changed.get(), state_->stop.get()};
+  const HANDLE waits[] = {state_->changed.get(), stop_.state_->event.get()};
   const DWORD woke =
       ::WaitForMultipleObjects(state_->reading ? 2 : 1, state_->reading ? waits : waits + 1, FALSE,
                                static_cast<DWORD>(timeout.count()));

@@ -22,8 +22,21 @@ struct FontFace {
 
 namespace {
 
+// The folder of the faces: "fonts" beside the program (a build, an unpacked release), else,
+// for a program installed into a prefix's bin folder on Linux, the prefix's
+// share/tandrel/fonts, where packages keep such files.
+std::u16string FontFolder() {
+  const std::u16string programFolder = ExtractFilePath(ParamStr0());
+#ifndef _WIN32
+  if (!DirectoryExists(programFolder + u"fonts")) {
+    return ExpandFileName(programFolder + u"../share/tandrel/fonts") + u"/";
+  }
+#endif
+  return programFolder + u"fonts/";
+}
+
 FontFace LoadFace(const std::u16string& fileName) {
-  const std::u16string path = ExtractFilePath(ParamStr0()) + u"fonts/" + fileName;
+  const std::u16string path = FontFolder() + fileName;
   FontFace face;
   try {
     face.bytes = ReadFileBytes(path);

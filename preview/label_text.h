@@ -1,6 +1,7 @@
 // Text in the printer's fonts: font 0 scalable from a condensed bold sans, the bitmap fonts
 // A to H from a fixed-width face at their cell sizes. Both faces are read from the "fonts"
-// folder beside the program, never from the system, so every build draws the same dots.
+// folder beside the program (installed on Linux: the prefix's share/tandrel/fonts), never
+// looked up among the system's fonts, so every build draws the same dots.
 #pragma once
 
 #include <string_view>

@@ -13,6 +13,7 @@ packages=(
   cups libcups2-dev libcups2
   libexpat1-dev dpkg-dev
   libzint-dev fonts-texgyre zlib1g-dev zbar-tools fonts-dejavu-core
+  lintian wixl msitools systemd
 )
 
 missing=()

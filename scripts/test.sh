@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: natively on Linux, then the Windows build under
-# Wine (under a virtual display when there is none), then the release zip, checked on its own.
+# Wine (under a virtual display when there is none), then the release zip, checked on its own,
+# and the packages: the Debian package and the Windows installer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -17,6 +18,12 @@ echo "== Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
+
+echo "== Linux package (.deb): its contents, lintian, installed and removed"
+cmake --build --preset native --target package
+native_version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.txt)"
+tests/packages/check_deb.sh build/native/tandrel_"$native_version"-*_"$(dpkg --print-architecture)".deb \
+  "$native_version"
 
 if command -v clang++ >/dev/null; then
   echo "== Fuzzing the expansion against the pass-by-pass loop (60 s)"
@@ -46,3 +53,8 @@ cmake --build --preset windows --target package
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)"
 with_display tests/release/check_release.sh "build/windows/Tandrel-$version-win64.zip" \
   "$version" build/windows/bin
+
+echo "== Windows installer (.msi): installed, upgraded and removed under Wine"
+cmake --build --preset windows --target msi
+with_display tests/packages/check_msi.sh "build/windows/Tandrel-$version-win64.msi" \
+  "build/windows/Tandrel-$version-win64.zip" "$version"

@@ -196,6 +196,30 @@ std::size_t IniDocument::FindSection(std::u16string_view section) const {
   return lines_.size();
 }
 
+std::vector<std::u16string> IniDocument::SectionNames() const {
+  std::vector<std::u16string> names;
+  for (const auto& text : lines_) {
+    if (const ParsedLine line = ParseLine(text.text); line.kind == LineKind::kSection) {
+      names.emplace_back(line.name);
+    }
+  }
+  return names;
+}
+
+std::vector<std::u16string> IniDocument::KeyNames(std::u16string_view section) const {
+  std::vector<std::u16string> names;
+  for (std::size_t i = FindSection(TrimSpace(section)) + 1; i < lines_.size(); ++i) {
+    const ParsedLine line = ParseLine(lines_[i].text);
+    if (line.kind == LineKind::kSection) {
+      break;
+    }
+    if (line.kind == LineKind::kKey) {
+      names.emplace_back(line.name);
+    }
+  }
+  return names;
+}
+
 std::size_t IniDocument::FindKey(std::size_t sectionLine, std::u16string_view key) const {
   for (std::size_t i = sectionLine + 1; i < lines_.size(); ++i) {
     const ParsedLine line = ParseLine(lines_[i].text);

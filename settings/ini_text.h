@@ -43,6 +43,11 @@ class IniDocument {
   std::u16string Read(std::u16string_view section, std::u16string_view key,
                       std::u16string_view defaultValue) const;
 
+  // The names of the sections in the order they stand, each as often as it stands.
+  std::vector<std::u16string> SectionNames() const;
+  // The names of the keys of the first section of that name, in the order they stand.
+  std::vector<std::u16string> KeyNames(std::u16string_view section) const;
+
   // Sets the key's value (taken up to its first line break): rewrites the key's line as
   // Name=value, else adds Key=value after the last non-blank line of the section, else
   // appends the section and the key at the end. No other line changes.

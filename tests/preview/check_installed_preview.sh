@@ -13,10 +13,10 @@ check "the installed program draws the label" \
   '[ $code -eq 0 ] && [ "$(head -c 8 "$work/etikett.png" | od -An -tx1 | tr -d " ")" = "89504e470d0a1a0a" ]'
 check "and says nothing is missing" '[ ! -s "$work/err.txt" ]'
 # Without its fonts it says which one is missing.
-rm -rf "$work/prefix/bin/fonts"
+rm -rf "$work/prefix/share/tandrel/fonts"
 "$work/prefix/bin/tandrel-cli" --render "$work/etikett.zpl" --preview "$work/uten.png" \
   >"$work/out.txt" 2>"$work/err.txt"
 code=$?
 check "without fonts: exit code 1 and the missing font named" \
-  '[ $code -eq 1 ] && grep -q "^Skrifttypen til forh.ndsvisningen mangler: $work/prefix/bin/fonts/" "$work/err.txt"'
+  '[ $code -eq 1 ] && grep -q "^Skrifttypen til forh.ndsvisningen mangler: $work/prefix/share/tandrel/fonts/" "$work/err.txt"'
 checks_done

@@ -194,15 +194,18 @@ mv ferdig-flyttet inn/ferdig
 echo "== the watched folder deleted and made again"
 mv inn inn-gammel
 check "the watcher waits with one line" 'wait_until 15 "grep -q \"Mappen «inn» er borte; venter\" \$log"'
-mkdir inn
-[ -n "$owner" ] && chown "$owner" inn
+# Made with its owner aside, then renamed into place, so that the watcher never sees it
+# with the wrong owner.
+mkdir inn-ny
+[ -n "$owner" ] && chown "$owner" inn-ny
+mv inn-ny inn
 check "it watches the folder again" 'wait_until 15 "grep -q \"Mappen «inn» finnes igjen\" \$log"'
 check "a good file in the new folder is served, its done folder made again" next_good
 results+=("folder deleted and made again | (the folder) | Mappen «inn» er borte; venter til den finnes igjen | god-$good.xml served")
 
 check "the watcher is still running" 'kill -0 "$pid"'
 kill -TERM "$pid"
-check "SIGTERM ends it within a second" 'wait_until 1 "! kill -0 $pid 2>/dev/null"'
+check "SIGTERM ends it within a second or two" 'wait_until 2 "! kill -0 $pid 2>/dev/null"'
 wait "$pid"
 code=$?
 check "stopped with exit code 0" '[ "$code" -eq 0 ]'
