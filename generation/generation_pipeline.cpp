@@ -35,9 +35,20 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
   }
 }
 
+// The largest template whose filled files get the check beside the pipeline's own (such as
+// the preview's fit of the values): a few thousand labels. A larger one, a whole batch in one
+// file, is filled at the speed of the disk, with a note that it was not checked.
+constexpr std::size_t kLargestCheckedTemplate = std::size_t{1} << 20;
+
 }  // namespace
 
 void GenerationPipeline::AddFilledFileNotes(RunOutcome& outcome, bool inTemplateEncoding) const {
+  if (filledFileUnchecked_) {
+    outcome.printerNotes.push_back(
+        u"Malen er st\u00f8rre enn 1 MiB; om verdiene f\u00e5r plass p\u00e5 etiketten, er "
+        u"ikke sjekket");
+    return;
+  }
   if (!filledFileNotes_ || !outcome.filled.text) {
     return;
   }
@@ -99,8 +110,11 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   return Try(RunInput::kTemplate, [&] {
     template_ = TemplateFromFileBytes(read_(templatePath));
     traits_ = ReadTemplateTraits(template_);
-    filledFileNotes_ =
-        traits_.zpl && filledFileCheck_ ? filledFileCheck_(template_.Decoded()) : nullptr;
+    const bool checked = traits_.zpl && filledFileCheck_;
+    const bool small =
+        template_.bytes.size() + 2 * template_.units.size() <= kLargestCheckedTemplate;
+    filledFileNotes_ = checked && small ? filledFileCheck_(template_.Decoded()) : nullptr;
+    filledFileUnchecked_ = checked && !small;
   });
 }
 

@@ -115,8 +115,8 @@ class GenerationPipeline {
   GenerationPipeline(const SettingsSource& settings, InputReader read,
                      GenerationOverrides overrides);
 
-  // Adds the check's notes to the printer notes of every run of a ZPL template; set before
-  // Prepare.
+  // Adds the check's notes to the printer notes of every run of a ZPL template of up to
+  // 1 MiB; a larger template's runs get a note that they were not checked. Set before Prepare.
   void SetFilledFileCheck(FilledFileCheck check) { filledFileCheck_ = std::move(check); }
 
   // Reads the options from the settings, then the template, once for every data file that
@@ -147,6 +147,7 @@ class GenerationPipeline {
   TemplateTraits traits_;
   FilledFileCheck filledFileCheck_;
   FilledFileNotes filledFileNotes_;
+  bool filledFileUnchecked_ = false;  // a template too large for the check
 };
 
 }  // namespace tandrel
