@@ -3,7 +3,8 @@
 # jobs generated in a temporary folder. Prints a Markdown table: the best wall-clock and
 # processor times of several runs for each, and tandrel-cli's peak memory (from
 # /usr/bin/time -v) against the printer file. Given an earlier tandrel-cli as well, it runs
-# the same jobs with that one in turn and adds its time and peak memory, side by side.
+# the same jobs with that one in turn and adds its time and peak memory, side by side; with
+# EARLIER_TIMEOUT=SECONDS, an earlier run that takes longer is stopped and shown as "> SECONDS s".
 #   benchmarks/whole_process.sh [path/to/tandrel-cli] [path/to/earlier/tandrel-cli]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +17,7 @@ python3 - "$cli" "$work" "$earlier" <<'PY'
 import os, re, resource, subprocess, sys, time
 
 cli, work, earlier = sys.argv[1], sys.argv[2], sys.argv[3]
+earlier_timeout = float(os.environ.get("EARLIER_TIMEOUT", "0")) or None
 
 def line(n):
     return f"^FO50,50^A0N,30,30^FDFelt{n}: [Felt{n}]^FS\r\n"
@@ -48,13 +50,13 @@ def files(lines, names, stray):
         f.write("</ordre>\r\n")
     return mal, xml
 
-def best(command, runs):
+def best(command, runs, timeout=None):
     """The shortest wall-clock time and the shortest processor time (user and system)."""
     walls, cpus = [], []
     for _ in range(runs):
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, timeout=timeout)
         walls.append(time.perf_counter() - start)
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpus.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
@@ -69,9 +71,9 @@ def size(b):
 out = os.path.join(work, "ut.prn")
 copy = os.path.join(work, "kopi.prn")
 ini = os.path.join(work, "Tandrel.ini")
-def peak_memory(command):
+def peak_memory(command, timeout=None):
     timed = subprocess.run(["/usr/bin/time", "-v"] + command, check=True,
-                           stderr=subprocess.PIPE, text=True).stderr
+                           stderr=subprocess.PIPE, text=True, timeout=timeout).stderr
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
 
 header = ("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
@@ -93,9 +95,12 @@ for what, lines, names, stray in rows:
     cpus = {"cli": [], "cat": [], "earlier": []}
     for _ in range(runs):
         for key, command in (("cli", cli_cmd), ("cat", cat_cmd), ("earlier", earlier_cmd)):
-            if key == "earlier" and not earlier:
+            if key == "earlier" and (not earlier or None in walls["earlier"]):
                 continue
-            wall, cpu = best(command, 1)
+            try:
+                wall, cpu = best(command, 1, earlier_timeout if key == "earlier" else None)
+            except subprocess.TimeoutExpired:
+                wall, cpu = None, None
             walls[key].append(wall)
             cpus[key].append(cpu)
     t_cli, c_cli = min(walls["cli"]), min(cpus["cli"])
@@ -107,7 +112,9 @@ for what, lines, names, stray in rows:
            f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
            f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
            f"| {size(printed)} | {peak / inputs:.2f}x |")
-    if earlier:
+    if earlier and None in walls["earlier"]:
+        row += f" > {earlier_timeout:.0f} s | | | |"
+    elif earlier:
         t_earlier, c_earlier = min(walls["earlier"]), min(cpus["earlier"])
         peak_earlier = peak_memory(earlier_cmd)
         row += (f" {seconds(t_earlier)} | {seconds(c_earlier)} | {size(peak_earlier)} "

@@ -43,6 +43,19 @@ bool ReadSwitch(const SettingsSource& settings, const char16_t* key, bool byDefa
 
 }  // namespace
 
+TodaysDate::TodaysDate(std::u16string text) : TodaysDate() {
+  std::call_once(formed_->once, [&] { formed_->text = std::move(text); });
+}
+
+TodaysDate TodaysDate::InShortDateFormat() {
+  return TodaysDate();
+}
+
+const std::u16string& TodaysDate::Text() const {
+  std::call_once(formed_->once, [this] { formed_->text = DateToStr(Date()); });
+  return formed_->text;
+}
+
 std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text) {
   if (text.empty() || text.size() > 5) {
     return std::nullopt;
@@ -93,7 +106,6 @@ GenerationOptions ReadGenerationOptions(const SettingsSource& settings) {
   options.printing = ReadPrinterOptions(settings);
   const std::u16string picture = settings.ReadString(u"Program", u"DatoFormat", u"");
   if (picture.empty()) {
-    options.todaysDate = DateToStr(Date());
     return options;
   }
   try {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,28 @@ struct PrinterOptions {
 // nothing for any other text.
 std::optional<std::chrono::seconds> ParsePrintTimeout(std::u16string_view text);
 
+// The text of [DagensDato]. Today's date in the user's short date format is formed when a
+// placeholder first asks for it, once for all copies: the locale's date data is loaded
+// only by a run that uses it.
+class TodaysDate {
+ public:
+  TodaysDate(const char16_t* text) : TodaysDate(std::u16string(text)) {}
+  TodaysDate(std::u16string text);
+  // Today's date in the user's short date format.
+  static TodaysDate InShortDateFormat();
+
+  const std::u16string& Text() const;
+
+ private:
+  struct Formed {
+    std::once_flag once;
+    std::u16string text;
+  };
+  TodaysDate() : formed_(std::make_shared<Formed>()) {}
+
+  std::shared_ptr<Formed> formed_;
+};
+
 struct GenerationOptions {
   // "Streng=1": a placeholder without a value, or a "[" with no "]", refuses the run.
   bool strict = false;
@@ -45,7 +69,7 @@ struct GenerationOptions {
   bool decodeXml = false;
   // The text of [DagensDato]: the picture of "DatoFormat" applied to today's date, else
   // today's date in the user's short date format.
-  std::u16string todaysDate;
+  TodaysDate todaysDate = TodaysDate::InShortDateFormat();
   // "Skriver" and "SkriverVent".
   PrinterOptions printing;
 };

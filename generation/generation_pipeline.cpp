@@ -35,9 +35,20 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
   }
 }
 
+// The largest template whose filled files get the check beside the pipeline's own (such as
+// the preview's fit of the values): a few thousand labels. A larger one, a whole batch in one
+// file, is filled at the speed of the disk, with a note that it was not checked.
+constexpr std::size_t kLargestCheckedTemplate = std::size_t{1} << 20;
+
 }  // namespace
 
 void GenerationPipeline::AddFilledFileNotes(RunOutcome& outcome, bool inTemplateEncoding) const {
+  if (filledFileUnchecked_) {
+    outcome.printerNotes.push_back(
+        u"Malen er st\u00f8rre enn 1 MiB; om verdiene f\u00e5r plass p\u00e5 etiketten, er "
+        u"ikke sjekket");
+    return;
+  }
   if (!filledFileNotes_ || !outcome.filled.text) {
     return;
   }
@@ -52,7 +63,7 @@ void GenerationPipeline::AddFilledFileNotes(RunOutcome& outcome, bool inTemplate
   } catch (const EConvertError&) {
     return;  // a value the template's encoding cannot hold: the run is refused for it
   }
-  std::vector<std::u16string> taken;
+  std::vector<std::u16string> taken = std::move(outcome.filled.alsoTaken);
   for (const PlaceholderUse& use : outcome.filled.placeholders) {
     if (use.source != ValueSource::None) {
       taken.push_back(use.name);
@@ -99,8 +110,11 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   return Try(RunInput::kTemplate, [&] {
     template_ = TemplateFromFileBytes(read_(templatePath));
     traits_ = ReadTemplateTraits(template_);
-    filledFileNotes_ =
-        traits_.zpl && filledFileCheck_ ? filledFileCheck_(template_.Decoded()) : nullptr;
+    const bool checked = traits_.zpl && filledFileCheck_;
+    const bool small =
+        template_.bytes.size() + 2 * template_.units.size() <= kLargestCheckedTemplate;
+    filledFileNotes_ = checked && small ? filledFileCheck_(template_.Decoded()) : nullptr;
+    filledFileUnchecked_ = checked && !small;
   });
 }
 
@@ -113,11 +127,12 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     return outcome;
   }
   outcome.dataEncoding = data.encoding;
-  // The checks and warnings about the data's XML read its decoded text; the values are
-  // looked up in the bytes, unless the data is read as XML.
-  const std::u16string dataText = data.Decoded();
+  // Reading the data as XML and the strict checks of its XML read its decoded text; the
+  // values are looked up in the bytes, unless the data is read as XML.
+  const bool readAsXml = options_.decodeXml || (options_.strict && openSink != nullptr);
+  const std::u16string dataText = readAsXml ? data.Decoded() : std::u16string();
   XmlDocument document;
-  if (options_.decodeXml || (options_.strict && openSink != nullptr)) {
+  if (readAsXml) {
     document = ReadXmlDocument(dataText);
   }
   if (options_.decodeXml && document.fault) {
@@ -140,14 +155,19 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
       options_.encoding == OutputEncoding::kTemplate && !DeclaresUtf8(traits_);
   // What goes wrong while filling concerns the template's placeholders.
   outcome.failure = Try(RunInput::kTemplate, [&] {
-    outcome.filled = FillTemplate(template_, values);
+    // Only a run that reports keeps a note of every name.
+    const PlaceholderNotes notes = openSink == nullptr ? PlaceholderNotes::kEveryName
+                                   : inTemplateEncoding
+                                       ? PlaceholderNotes::kProblemsAndValuesBeyondAscii
+                                       : PlaceholderNotes::kProblems;
+    outcome.filled = FillTemplate(template_, values, notes);
     const bool writtenAsUtf8 = !inTemplateEncoding ||
                                template_.encoding == TextEncoding::kUtf8WithMark ||
                                template_.encoding == TextEncoding::kUtf8WithoutMark;
     outcome.printerNotes = PrinterLanguageWarnings(
         traits_, outcome.filled.text && outcome.filled.text->HoldsNonAscii(), writtenAsUtf8,
         options_.encoding == OutputEncoding::kTemplate);
-    outcome.dataNotes = XmlWarnings(dataText, outcome.filled, options_.decodeXml);
+    outcome.dataNotes = XmlWarnings(data, outcome.filled, options_.decodeXml);
     AddFilledFileNotes(outcome, inTemplateEncoding);
     if (openSink != nullptr) {
       RefuseUnlessSound(outcome.filled, options_.strict);

@@ -71,8 +71,9 @@ std::string ReadInputFile(const std::u16string& path);
 // What one data file's run left besides its printer file.
 struct RunOutcome {
   std::optional<TextEncoding> dataEncoding;  // how the data was read, once it was
-  // The placeholders as they were taken, a "[" left open, a self-reference. Its text is
-  // not kept once it has gone to the sink.
+  // The placeholders as they were taken, a "[" left open, a self-reference. A run that
+  // writes notes only the placeholders its warnings or its refusal can name; one without
+  // a sink (a report) notes every one. Its text is not kept once it has gone to the sink.
   FilledTemplate filled;
   // Each placeholder removed for want of a value and each "[" left open, one line each,
   // then the printer notes.
@@ -114,8 +115,8 @@ class GenerationPipeline {
   GenerationPipeline(const SettingsSource& settings, InputReader read,
                      GenerationOverrides overrides);
 
-  // Adds the check's notes to the printer notes of every run of a ZPL template; set before
-  // Prepare.
+  // Adds the check's notes to the printer notes of every run of a ZPL template of up to
+  // 1 MiB; a larger template's runs get a note that they were not checked. Set before Prepare.
   void SetFilledFileCheck(FilledFileCheck check) { filledFileCheck_ = std::move(check); }
 
   // Reads the options from the settings, then the template, once for every data file that
@@ -146,6 +147,7 @@ class GenerationPipeline {
   TemplateTraits traits_;
   FilledFileCheck filledFileCheck_;
   FilledFileNotes filledFileNotes_;
+  bool filledFileUnchecked_ = false;  // a template too large for the check
 };
 
 }  // namespace tandrel

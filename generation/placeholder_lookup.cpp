@@ -287,13 +287,13 @@ bool MayHoldMarkup(std::string_view value) {
 }  // namespace
 
 PlaceholderValues::PlaceholderValues(const std::u16string& dataText, const SettingsSource& settings,
-                                     std::u16string todaysDate, bool decodeXml)
+                                     TodaysDate todaysDate, bool decodeXml)
     : settings_(settings), todaysDate_(std::move(todaysDate)), decodeXml_(decodeXml) {
   IndexText(dataText);
 }
 
 PlaceholderValues::PlaceholderValues(const TemplateText& data, const SettingsSource& settings,
-                                     std::u16string todaysDate, bool decodeXml)
+                                     TodaysDate todaysDate, bool decodeXml)
     : settings_(settings), todaysDate_(std::move(todaysDate)), decodeXml_(decodeXml) {
   if (data.inUnits) {
     IndexText(data.units);
@@ -442,8 +442,8 @@ PlaceholderValue PlaceholderValues::Find(const std::u16string& name) const {
   if (std::u16string value = XmlValueOf(name); !value.empty()) {
     return {std::move(value), ValueSource::Xml};
   }
-  if (name == u"DagensDato" && !todaysDate_.empty()) {
-    return {todaysDate_, ValueSource::TodaysDate};
+  if (name == u"DagensDato" && !todaysDate_.Text().empty()) {
+    return {todaysDate_.Text(), ValueSource::TodaysDate};
   }
   auto [setting, added] = settingsValues_.try_emplace(name);
   if (added) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "generation/generation_options.h"
 #include "generation/template_text.h"
 #include "settings/settings_source.h"
 
@@ -48,11 +49,11 @@ struct XmlValueNotes {
 class PlaceholderValues {
  public:
   PlaceholderValues(const std::u16string& dataText, const SettingsSource& settings,
-                    std::u16string todaysDate, bool decodeXml = false);
+                    TodaysDate todaysDate, bool decodeXml = false);
   // The data as its file holds it (TemplateFromFileBytes). UTF-8 and a single-byte code
   // page are indexed in their bytes, and a value is decoded only when it is asked for.
-  PlaceholderValues(const TemplateText& data, const SettingsSource& settings,
-                    std::u16string todaysDate, bool decodeXml = false);
+  PlaceholderValues(const TemplateText& data, const SettingsSource& settings, TodaysDate todaysDate,
+                    bool decodeXml = false);
   ~PlaceholderValues();
 
   PlaceholderValue Find(const std::u16string& name) const;
@@ -73,7 +74,7 @@ class PlaceholderValues {
   void IndexDecoded(std::u16string_view text);
 
   const SettingsSource& settings_;
-  std::u16string todaysDate_;
+  TodaysDate todaysDate_;
   mutable std::unordered_map<std::u16string, std::u16string> settingsValues_;
   bool decodeXml_;
   bool hasVariables_ = false;

@@ -73,39 +73,83 @@ void KeepAt(std::deque<PlaceholderUse>& placeholders, std::size_t at, std::size_
   }
 }
 
+// The names a filling asked for, in their order: the ask of each note kept, and the spelling
+// of each ask whose note was not kept.
+struct Asks {
+  std::size_t count = 0;
+  std::deque<std::size_t> ofNotes;  // by note, the number of its ask
+  std::u16string unnoted;           // the spellings of the others, one after the other
+  std::vector<std::size_t> unnotedEnds;
+
+  std::u16string_view Unnoted(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : unnotedEnds[i - 1];
+    return std::u16string_view(unnoted).substr(start, unnotedEnds[i] - start);
+  }
+};
+
 // Keeps the first ask of each name, with its count and line: as the walk counted them, or
 // else from a scan of its own. Gives the line of a "[" of the template left open.
 std::size_t CountPlaceholders(const TemplateText& templateText,
-                              const std::optional<TemplateScan>& counted,
-                              std::deque<PlaceholderUse>& placeholders) {
+                              const std::optional<TemplateScan>& counted, const Asks& asks,
+                              FilledTemplate& filled) {
+  std::deque<PlaceholderUse>& placeholders = filled.placeholders;
   std::size_t kept = 0;
-  if (counted && counted->asks.size() == placeholders.size()) {
-    for (std::size_t i = 0; i < placeholders.size(); ++i) {
-      const TemplateScan::Ask& ask = counted->asks[i];
-      if (ask.first) {
-        placeholders[i].count = ask.count;
-        placeholders[i].line = ask.line;
-        KeepAt(placeholders, kept++, i);
+  if (counted && counted->asks.size() == asks.count) {
+    std::size_t note = 0;
+    std::size_t unnoted = 0;
+    for (std::size_t ask = 0; ask < asks.count; ++ask) {
+      const TemplateScan::Ask& scanned = counted->asks[ask];
+      if (note == placeholders.size() || asks.ofNotes[note] != ask) {
+        const std::u16string_view name = asks.Unnoted(unnoted++);
+        if (scanned.first) {
+          filled.alsoTaken.emplace_back(name);
+        }
+        continue;
       }
+      if (scanned.first) {
+        placeholders[note].count = scanned.count;
+        placeholders[note].line = scanned.line;
+        KeepAt(placeholders, kept++, note);
+      }
+      ++note;
     }
     placeholders.resize(kept);
     return counted->unclosedLine;
   }
   const PlaceholdersByName scan = ScanTemplate(templateText);
   std::unordered_set<std::u16string> taken;
-  for (std::size_t i = 0; i < placeholders.size(); ++i) {
-    std::u16string upper = AnsiUpperCase(placeholders[i].name);
+  std::size_t note = 0;
+  std::size_t unnoted = 0;
+  for (std::size_t ask = 0; ask < asks.count; ++ask) {
+    const bool noted = note < placeholders.size() && asks.ofNotes[note] == ask;
+    if (!noted) {
+      const std::u16string_view name = asks.Unnoted(unnoted++);
+      if (taken.insert(AnsiUpperCase(name)).second) {
+        filled.alsoTaken.emplace_back(name);
+      }
+      continue;
+    }
+    std::u16string upper = AnsiUpperCase(placeholders[note].name);
     if (const auto it = scan.names.find(upper); it != scan.names.end()) {
-      placeholders[i].count = it->second.count;
-      placeholders[i].line = it->second.line;
+      placeholders[note].count = it->second.count;
+      placeholders[note].line = it->second.line;
     }
     // A name that a value brings back after its first pass is asked again; note it once.
     if (taken.insert(std::move(upper)).second) {
-      KeepAt(placeholders, kept++, i);
+      KeepAt(placeholders, kept++, note);
     }
+    ++note;
   }
   placeholders.resize(kept);
   return scan.unclosedLine;
+}
+
+// Whether a filling that notes only what notes names notes this value.
+bool Noted(PlaceholderNotes notes, const PlaceholderValue& found) {
+  return notes == PlaceholderNotes::kEveryName || found.source == ValueSource::None ||
+         found.value.find(u'[') != std::u16string::npos ||
+         (notes == PlaceholderNotes::kProblemsAndValuesBeyondAscii &&
+          AsciiPrefixLength(found.value) < found.value.size());
 }
 
 std::u16string Where(std::size_t line) {
@@ -214,13 +258,28 @@ bool FilledTemplate::Complete() const {
   return true;
 }
 
-FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values) {
+FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values,
+                            PlaceholderNotes notes) {
   FilledTemplate filled;
+  Asks asks;
   const PlaceholderLookup noting = [&](const std::u16string& name) {
     PlaceholderValue found = values.Find(name);
-    filled.placeholders.push_back(
-        {name, 0, 0, found.source, found.value,
-         found.source == ValueSource::Xml ? values.NotesFor(name) : XmlValueNotes{}});
+    bool noted = Noted(notes, found);
+    XmlValueNotes xmlNotes;
+    // Markup is an "&" or a CDATA marker, whose brackets a noted value has already shown.
+    if (found.source == ValueSource::Xml &&
+        (noted || found.value.find_first_of(u"&]") != std::u16string::npos)) {
+      xmlNotes = values.NotesFor(name);
+      noted = noted || xmlNotes.markupAsWritten;
+    }
+    if (noted) {
+      filled.placeholders.push_back({name, 0, 0, found.source, found.value, xmlNotes});
+      asks.ofNotes.push_back(asks.count);
+    } else {
+      asks.unnoted += name;
+      asks.unnotedEnds.push_back(asks.unnoted.size());
+    }
+    ++asks.count;
     return std::move(found.value);
   };
   try {
@@ -233,7 +292,7 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
   if (filled.text) {
     counted = filled.text->TakeTemplateScan();
   }
-  const std::size_t unclosedLine = CountPlaceholders(templateText, counted, filled.placeholders);
+  const std::size_t unclosedLine = CountPlaceholders(templateText, counted, asks, filled);
 
   // Said only when it is why a placeholder goes without a value.
   filled.dataWithoutVariables =

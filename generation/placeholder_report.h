@@ -38,6 +38,9 @@ struct FilledTemplate {
   std::optional<Filling> text;
   // In the order they were taken; a deque, since a long template takes many, one by one.
   std::deque<PlaceholderUse> placeholders;
+  // The names, as first asked, that got a value but were not noted among placeholders (a
+  // filling that notes only problems).
+  std::vector<std::u16string> alsoTaken;
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.
   std::u16string selfReference;
@@ -48,10 +51,22 @@ struct FilledTemplate {
   bool Complete() const;
 };
 
+// Which placeholders a filling notes: every name for a report of them, or only what a
+// warning or a refusal of the run can name, so that a run of many names keeps few notes.
+enum class PlaceholderNotes {
+  kEveryName,
+  // A name without a value, a value that holds a "[" or XML markup.
+  kProblems,
+  // The same, and a value beyond ASCII: one that the template's encoding may not hold.
+  kProblemsAndValuesBeyondAscii,
+};
+
 // Fills the template's placeholders from the values (as the generation run does) and notes
-// each placeholder taken, where it stands, where its value came from, and a "[" left open.
-// The template must stay as it is while the filled text is in use.
-FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values);
+// each placeholder taken (or only those that notes names), where it stands, where its value
+// came from, and a "[" left open. The template must stay as it is while the filled text is
+// in use.
+FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values,
+                            PlaceholderNotes notes = PlaceholderNotes::kEveryName);
 
 // One line per placeholder removed for want of a value (for a name that a stray "[" made,
 // what it swallowed), for a "[" left open, and for data without any variable.

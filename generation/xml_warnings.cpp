@@ -9,59 +9,67 @@ namespace tandrel {
 
 namespace {
 
-constexpr std::u16string_view kElement = u"variable";
+constexpr std::string_view kElement = "variable";
 constexpr std::size_t kLongestTag = 200;
 // More tags than this are counted, not listed.
 constexpr std::size_t kListedTags = 5;
 
-char16_t Lower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+template <typename Unit>
+Unit Lower(Unit c) {
+  return c >= Unit('A') && c <= Unit('Z') ? static_cast<Unit>(c + 32) : c;
 }
 
-bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
+// Whether the text is the ASCII word, in any letter case (exactly, when caseMatters).
+template <typename Unit>
+bool IsWord(std::basic_string_view<Unit> text, std::string_view word, bool caseMatters) {
+  return text.size() == word.size() &&
+         std::equal(text.begin(), text.end(), word.begin(), [&](Unit x, char y) {
+           const Unit expected = static_cast<Unit>(y);
+           return caseMatters ? x == expected : Lower(x) == Lower(expected);
+         });
 }
 
-bool IsSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+template <typename Unit>
+bool IsSpace(Unit c) {
+  return c == Unit(' ') || c == Unit('\t') || c == Unit('\r') || c == Unit('\n');
 }
 
 // The attributes of a tag's text after its element name, as far as they can be told apart.
+template <typename Unit>
 struct Attribute {
-  std::u16string_view name;
-  std::u16string_view value;
+  std::basic_string_view<Unit> name;
+  std::basic_string_view<Unit> value;
 };
 
-std::vector<Attribute> Attributes(std::u16string_view rest) {
-  std::vector<Attribute> attributes;
+template <typename Unit>
+std::vector<Attribute<Unit>> Attributes(std::basic_string_view<Unit> rest) {
+  std::vector<Attribute<Unit>> attributes;
   std::size_t at = 0;
   while (at < rest.size()) {
     while (at < rest.size() && IsSpace(rest[at])) {
       ++at;
     }
     const std::size_t nameStart = at;
-    while (at < rest.size() && !IsSpace(rest[at]) && rest[at] != u'=' && rest[at] != u'/' &&
-           rest[at] != u'>') {
+    while (at < rest.size() && !IsSpace(rest[at]) && rest[at] != Unit('=') &&
+           rest[at] != Unit('/') && rest[at] != Unit('>')) {
       ++at;
     }
-    const std::u16string_view name = rest.substr(nameStart, at - nameStart);
+    const std::basic_string_view<Unit> name = rest.substr(nameStart, at - nameStart);
     while (at < rest.size() && IsSpace(rest[at])) {
       ++at;
     }
-    if (name.empty() || at >= rest.size() || rest[at] != u'=') {
+    if (name.empty() || at >= rest.size() || rest[at] != Unit('=')) {
       break;
     }
     ++at;
     while (at < rest.size() && IsSpace(rest[at])) {
       ++at;
     }
-    if (at >= rest.size() || (rest[at] != u'"' && rest[at] != u'\'')) {
+    if (at >= rest.size() || (rest[at] != Unit('"') && rest[at] != Unit('\''))) {
       break;
     }
     const std::size_t close = rest.find(rest[at], at + 1);
-    if (close == std::u16string_view::npos) {
+    if (close == std::basic_string_view<Unit>::npos) {
       break;
     }
     attributes.push_back({name, rest.substr(at + 1, close - at - 1)});
@@ -70,40 +78,72 @@ std::vector<Attribute> Attributes(std::u16string_view rest) {
   return attributes;
 }
 
-}  // namespace
+// The opening tag that values are read from, as written.
+template <typename Unit>
+std::basic_string<Unit> ReadForm(std::basic_string_view<Unit> name) {
+  constexpr std::string_view start = "<variable name=\"";
+  std::basic_string<Unit> form(start.begin(), start.end());
+  form += name;
+  form += Unit('"');
+  form += Unit('>');
+  return form;
+}
 
-std::vector<NearMissTag> FindNearMissTags(std::u16string_view dataText, bool decodeXml) {
+// The tags that nearly match in the data's own code units; decode gives the text of a piece.
+// Every character the tags are made of is ASCII, one unit in either.
+template <typename Unit, typename Decode>
+std::vector<NearMissTag> NearMissTags(std::basic_string_view<Unit> text, const Decode& decode,
+                                      bool decodeXml) {
+  using View = std::basic_string_view<Unit>;
   std::vector<NearMissTag> found;
-  LineCounter<char16_t> lines(dataText);
-  for (std::size_t at = dataText.find(u'<'); at != std::u16string_view::npos;
-       at = dataText.find(u'<', at + 1)) {
-    const std::u16string_view element = dataText.substr(at + 1, kElement.size());
+  LineCounter<Unit> lines(text);
+  for (std::size_t at = text.find(Unit('<')); at != View::npos; at = text.find(Unit('<'), at + 1)) {
+    const View element = text.substr(at + 1, kElement.size());
     const std::size_t after = at + 1 + kElement.size();
-    if (!EqualIgnoringCase(element, kElement) || after >= dataText.size() ||
-        !IsSpace(dataText[after])) {
+    if (!IsWord(element, kElement, false) || after >= text.size() || !IsSpace(text[after])) {
       continue;
     }
-    const std::size_t close = dataText.find(u'>', after);
-    if (close == std::u16string_view::npos || close - at > kLongestTag) {
+    const std::size_t close = text.find(Unit('>'), after);
+    if (close == View::npos) {
       continue;
     }
-    const std::u16string_view tag = dataText.substr(at, close + 1 - at);
-    const auto attributes = Attributes(dataText.substr(after, close - after));
-    const auto name = std::find_if(attributes.begin(), attributes.end(), [](const Attribute& a) {
-      return EqualIgnoringCase(a.name, u"name");
-    });
+    const View tag = text.substr(at, close + 1 - at);
+    // The bound is in characters of UTF-16, which a piece of bytes may hold fewer of.
+    if (close - at > kLongestTag && (sizeof(Unit) == 2 || decode(tag).size() - 1 > kLongestTag)) {
+      continue;
+    }
+    const auto attributes = Attributes(text.substr(after, close - after));
+    const auto name =
+        std::find_if(attributes.begin(), attributes.end(),
+                     [](const Attribute<Unit>& a) { return IsWord(a.name, "name", false); });
     if (name == attributes.end()) {
       continue;
     }
-    const bool readAsXml = element == kElement && name->name == u"name";
-    const bool read =
-        decodeXml ? readAsXml : tag == u"<variable name=\"" + std::u16string(name->value) + u"\">";
+    const bool readAsXml = IsWord(element, kElement, true) && IsWord(name->name, "name", true);
+    // Read as written, only <variable name="NAME"> is read.
+    const bool read = decodeXml ? readAsXml : tag == ReadForm<Unit>(name->value);
     if (!read) {
       found.push_back(
-          {lines.LineAt(at), ShortenToOneLine(tag, 80), std::u16string(name->value), readAsXml});
+          {lines.LineAt(at), ShortenToOneLine(decode(tag), 80), decode(name->value), readAsXml});
     }
   }
   return found;
+}
+
+}  // namespace
+
+std::vector<NearMissTag> FindNearMissTags(std::u16string_view dataText, bool decodeXml) {
+  return NearMissTags(
+      dataText, [](std::u16string_view piece) { return std::u16string(piece); }, decodeXml);
+}
+
+std::vector<NearMissTag> FindNearMissTags(const TemplateText& data, bool decodeXml) {
+  if (data.inUnits) {
+    return FindNearMissTags(data.units, decodeXml);
+  }
+  return NearMissTags(
+      std::string_view(data.bytes), [&](std::string_view piece) { return data.Decoded(piece); },
+      decodeXml);
 }
 
 std::u16string NearMissText(const NearMissTag& tag, bool decodeXml) {
@@ -120,7 +160,7 @@ std::u16string NearMissText(const NearMissTag& tag, bool decodeXml) {
   return text;
 }
 
-std::vector<std::u16string> XmlWarnings(std::u16string_view dataText, const FilledTemplate& filled,
+std::vector<std::u16string> XmlWarnings(const TemplateText& data, const FilledTemplate& filled,
                                         bool decodeXml) {
   std::vector<std::u16string> warnings;
   if (!decodeXml) {
@@ -145,7 +185,7 @@ std::vector<std::u16string> XmlWarnings(std::u16string_view dataText, const Fill
       warnings.push_back(std::move(warning));
     }
   }
-  const auto nearMisses = FindNearMissTags(dataText, decodeXml);
+  const auto nearMisses = FindNearMissTags(data, decodeXml);
   for (std::size_t i = 0; i < std::min(nearMisses.size(), kListedTags); ++i) {
     warnings.push_back(NearMissText(nearMisses[i], decodeXml));
   }

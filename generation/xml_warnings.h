@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generation/placeholder_report.h"
+#include "generation/template_text.h"
 
 namespace tandrel {
 
@@ -24,6 +25,8 @@ struct NearMissTag {
 // (other quotes, spacing, attributes, letter case); read as XML (decodeXml), an element or
 // attribute name in other letters, as XML tells them apart.
 std::vector<NearMissTag> FindNearMissTags(std::u16string_view dataText, bool decodeXml);
+// The same in the data as its file holds it, without decoding more than the tags found.
+std::vector<NearMissTag> FindNearMissTags(const TemplateText& data, bool decodeXml);
 
 // The line for a tag that nearly matches: what was found and the form that is read.
 std::u16string NearMissText(const NearMissTag& tag, bool decodeXml);
@@ -31,7 +34,7 @@ std::u16string NearMissText(const NearMissTag& tag, bool decodeXml);
 // One warning when values taken as written hold an entity, a character reference or CDATA
 // (naming "TolkXml=1" / "--decode-xml"), and one for each tag that nearly matches (the first
 // few, then how many more).
-std::vector<std::u16string> XmlWarnings(std::u16string_view dataText, const FilledTemplate& filled,
+std::vector<std::u16string> XmlWarnings(const TemplateText& data, const FilledTemplate& filled,
                                         bool decodeXml);
 
 }  // namespace tandrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/exceptions.h"
 #include "platform/text_case.h"
@@ -139,33 +141,40 @@ std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
   }
   ZplRenderer measure(options, true);
   measure.Run(printerFile);
-  const std::vector<FieldExtent>& extents = measure.Fields();
   const Preview labels = measure.TakePreview();
+  // Looked up by name and by ordinal, so that a long template costs no more per field.
+  std::unordered_set<std::u16string> takenNames;
+  for (const std::u16string& name : taken) {
+    takenNames.insert(AnsiUpperCase(name));
+  }
+  const auto byOrdinal = [](const std::vector<FieldExtent>& fields) {
+    std::unordered_map<std::size_t, const FieldExtent*> found;
+    for (const FieldExtent& field : fields) {
+      found.try_emplace(field.ordinal, &field);
+    }
+    return found;
+  };
+  const auto extents = byOrdinal(measure.Fields());
+  const auto emptiedFields = byOrdinal(fitTemplate.emptied);
   for (const FitTemplate::Field& field : fitTemplate.fields) {
     std::vector<std::u16string> names;
     for (const std::u16string& placeholder : field.placeholders) {
-      const std::u16string name = placeholder.substr(1, placeholder.size() - 2);
-      const bool wasTaken = std::any_of(taken.begin(), taken.end(), [&](const std::u16string& t) {
-        return AnsiUpperCase(t) == AnsiUpperCase(name);
-      });
+      const bool wasTaken =
+          takenNames.contains(AnsiUpperCase(placeholder.substr(1, placeholder.size() - 2)));
       if (wasTaken && std::find(names.begin(), names.end(), placeholder) == names.end()) {
         names.push_back(placeholder);
       }
     }
-    const auto extent = std::find_if(extents.begin(), extents.end(), [&](const FieldExtent& e) {
-      return e.ordinal == field.ordinal;
-    });
-    if (names.empty() || extent == extents.end() || extent->label >= labels.labels.size()) {
+    const auto found = extents.find(field.ordinal);
+    if (names.empty() || found == extents.end() || found->second->label >= labels.labels.size()) {
       continue;
     }
+    const FieldExtent* const extent = found->second;
     const LabelPicture& label = labels.labels[extent->label];
     // The field as the template draws it with its placeholders empty.
     FieldExtent design;
-    const auto emptied =
-        std::find_if(fitTemplate.emptied.begin(), fitTemplate.emptied.end(),
-                     [&](const FieldExtent& e) { return e.ordinal == field.ordinal; });
-    if (emptied != fitTemplate.emptied.end()) {
-      design = *emptied;
+    if (const auto emptied = emptiedFields.find(field.ordinal); emptied != emptiedFields.end()) {
+      design = *emptied->second;
     }
     const std::u16string subject = (names.size() == 1 ? u"Verdien av " : u"Verdiene av ") +
                                    Joined(names) + u" p\u00e5 malens linje " +

@@ -89,5 +89,26 @@ TEST_F(FitWarningsTest, StrictRunsWriteTheFileAndCheckListsTheNotes) {
       << std::string(check.out.begin(), check.out.end());
 }
 
+// A template of more than 1 MiB, a whole batch in one file, is filled at the speed of the disk:
+// its fields are not measured, and the run says so.
+TEST_F(FitWarningsTest, ATemplateOverOneMebibyteIsNotCheckedAndTheRunSaysSo) {
+  std::string big;
+  while (big.size() <= (1u << 20)) {
+    big += "^XA^CI28^PW200^FO10,10^ADN^FD[Kunde]^FS^XZ\r\n";
+  }
+  WriteBytes(dir_.File(u"stor.zpl"), big);
+  WriteBytes(dir_.File(u"ordre.xml"), Values("Blåbær Rørlegger AS!", "", "", ""));
+  const CommandLineResult result =
+      RunCommandLine({u"--mal", dir_.File(u"stor.zpl"), u"--xml", dir_.File(u"ordre.xml"),
+                      u"--printer", dir_.File(u"ut.prn")},
+                     dir_.File(u"Tandrel.ini"), [] { return std::string(); });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            u"Advarsel: Malen er st\u00f8rre enn 1 MiB; om verdiene f\u00e5r plass p\u00e5 "
+            u"etiketten, er ikke sjekket\n");
+  EXPECT_NE(ReadBytes(dir_.File(u"ut.prn")).find("^FDBlåbær Rørlegger AS!^FS^XZ\r\n^XA"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tandrel

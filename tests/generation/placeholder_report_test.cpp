@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "generation/placeholder_report.h"
+#include "generation/xml_warnings.h"
 #include "platform/ansi_code_page.h"
 #include "platform/exceptions.h"
 #include "platform/unicode.h"
@@ -142,6 +144,87 @@ TEST_F(FillTemplateTest, ASelfReferenceIsNotedAndAlwaysRefused) {
   EXPECT_EQ(filled.placeholders.size(), 2u);
   EXPECT_FALSE(filled.Complete());
   EXPECT_THROW(RefuseUnlessSound(filled, false), EPlaceholderLoop);
+}
+
+// A run that writes keeps only the notes its warnings and refusals name: the same warnings,
+// refusals and open bracket as with every note kept, from the notes that name them.
+TEST_F(FillTemplateTest, ARunThatWritesNotesOnlyWhatItsWarningsName) {
+  xml_ +=
+      u"<variable name=\"Igjen\">[KUNDE] og [kunde]</variable>"
+      u"<variable name=\"Kode\">A &amp; B</variable>"
+      u"<variable name=\"Pris\">12\u00a0\u20ac</variable>"
+      u"<variable name=\"Tom\"></variable>";
+  const std::u16string mals[] = {
+      u"[Kunde] [KUNDE]\r\n[Merknad]\n[Firma]\r[Kunder][Lang]",
+      u"[Kunde] [Igjen] [Sj\u00e5f\u00f8r][SJ\u00c5F\u00d8R] [Ukjent] [Kode] [Pris]",
+      u"[Igjen] [Kunde] [kunde] [Tom]",
+      u"[Kunde]\n\nPris [ kr [Pris]",
+      u"a\n[Hylle] [Kode] [Kunde]",
+      u"[Kunde [Firma] [Igjen] [Pris]",
+      u"[Kunde] [Loop] [Ukjent]",
+      u"[Kode][Pris][Tom] ]] [Merknad] [[Hylle]]",
+  };
+  const PlaceholderValues values(xml_, settings_, u"20.01.2022");
+  const TemplateText data = TemplateFromText(xml_);
+  for (const std::u16string& mal : mals) {
+    for (const TemplateText& text : {TemplateFromText(mal), TemplateFromFileBytes(Utf16ToUtf8(mal)),
+                                     TemplateFromFileBytes(EncodeAnsi(mal).value())}) {
+      const FilledTemplate all = FillTemplate(text, values);
+      for (const PlaceholderNotes notes :
+           {PlaceholderNotes::kProblems, PlaceholderNotes::kProblemsAndValuesBeyondAscii}) {
+        const FilledTemplate some = FillTemplate(text, values, notes);
+        const auto named = [&](const PlaceholderUse& use) {
+          return use.source == ValueSource::None || use.value.find(u'[') != std::u16string::npos ||
+                 use.xmlNotes.markupAsWritten ||
+                 (notes == PlaceholderNotes::kProblemsAndValuesBeyondAscii &&
+                  AsciiPrefixLength(use.value) < use.value.size());
+        };
+        std::vector<std::u16string> expected;
+        for (const auto& use : all.placeholders) {
+          if (named(use)) {
+            expected.push_back(use.name + u" " + DecimalText(use.count) + u" " +
+                               DecimalText(use.line) + u" " + use.value);
+          }
+        }
+        std::vector<std::u16string> kept;
+        for (const auto& use : some.placeholders) {
+          kept.push_back(use.name + u" " + DecimalText(use.count) + u" " + DecimalText(use.line) +
+                         u" " + use.value);
+        }
+        const std::string what = Utf16ToUtf8(mal) + (text.inUnits ? " as text" : " as bytes");
+        EXPECT_EQ(kept, expected) << what;
+        // The names that got a value, noted or not.
+        std::vector<std::u16string> takenByAll;
+        for (const auto& use : all.placeholders) {
+          if (use.source != ValueSource::None) {
+            takenByAll.push_back(use.name);
+          }
+        }
+        std::vector<std::u16string> takenBySome = some.alsoTaken;
+        for (const auto& use : some.placeholders) {
+          if (use.source != ValueSource::None) {
+            takenBySome.push_back(use.name);
+          }
+        }
+        std::sort(takenByAll.begin(), takenByAll.end());
+        std::sort(takenBySome.begin(), takenBySome.end());
+        EXPECT_EQ(takenBySome, takenByAll) << what;
+        EXPECT_TRUE(all.alsoTaken.empty()) << what;
+        EXPECT_EQ(TemplateWarnings(some), TemplateWarnings(all)) << what;
+        EXPECT_EQ(XmlWarnings(data, some, false), XmlWarnings(data, all, false)) << what;
+        EXPECT_EQ(some.Complete(), all.Complete()) << what;
+        EXPECT_EQ(some.selfReference, all.selfReference) << what;
+        EXPECT_EQ(some.unclosed.has_value(), all.unclosed.has_value()) << what;
+        if (all.unclosed) {
+          EXPECT_EQ(some.unclosed->line, all.unclosed->line) << what;
+          EXPECT_EQ(some.unclosed->inValueOf, all.unclosed->inValueOf) << what;
+        }
+        if (all.text) {
+          EXPECT_EQ(some.text->Text(), all.text->Text()) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST(ShortenToOneLine, CutsAtTheFirstLineBreakOrTheLengthAndMarksTheCut) {
