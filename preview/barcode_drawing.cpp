@@ -135,7 +135,7 @@ BarcodeMask DrawBarcode(const BarcodeRequest& request) {
     return result;
   }
   // The interpretation line, centred, in a bitmap font that grows with the module width.
-  const TextStyle style(FontSpec{'A', 9 * request.moduleWidth, 5 * request.moduleWidth});
+  const TextStyle style(LabelFont{'A', 9 * request.moduleWidth, 5 * request.moduleWidth});
   const std::u16string text16 = Utf8ToUtf16(reinterpret_cast<const char*>(symbol->text));
   const std::u32string text(text16.begin(), text16.end());
   const int gap = request.moduleWidth;

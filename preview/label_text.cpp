@@ -91,13 +91,13 @@ int Magnification(int asked, int base) {
 
 }  // namespace
 
-TextStyle::TextStyle(const FontSpec& spec) {
+TextStyle::TextStyle(const LabelFont& font) {
   const auto cell = std::find_if(kCells.begin(), kCells.end(),
-                                 [&](const Cell& c) { return c.name == spec.name; });
+                                 [&](const Cell& c) { return c.name == font.name; });
   if (cell == kCells.end()) {
     face_ = &ScalableFace();
-    height_ = std::clamp(spec.height > 0 ? spec.height : 9, 1, kLargestText);
-    const int width = std::clamp(spec.width > 0 ? spec.width : height_, 1, kLargestText);
+    height_ = std::clamp(font.height > 0 ? font.height : 9, 1, kLargestText);
+    const int width = std::clamp(font.width > 0 ? font.width : height_, 1, kLargestText);
     scaleY_ = float(height_) / float(face_->unitsPerEm);
     scaleX_ = scaleY_ * float(width) / float(height_);
     baseline_ = static_cast<int>(std::lround(height_ * 0.8));
@@ -105,8 +105,8 @@ TextStyle::TextStyle(const FontSpec& spec) {
   }
   fixed_ = true;
   face_ = &FixedFace();
-  const int tall = std::min(Magnification(spec.height, cell->height), kLargestText / cell->height);
-  const int wide = std::min(spec.width > 0 ? Magnification(spec.width, cell->width) : tall,
+  const int tall = std::min(Magnification(font.height, cell->height), kLargestText / cell->height);
+  const int wide = std::min(font.width > 0 ? Magnification(font.width, cell->width) : tall,
                             kLargestText / cell->width);
   height_ = cell->height * tall;
   advance_ = (cell->width + cell->gap) * wide;

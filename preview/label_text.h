@@ -13,7 +13,7 @@ namespace tandrel {
 
 struct FontFace;
 
-struct FontSpec {
+struct LabelFont {
   char name = 'A';  // '0' and aliases of downloaded fonts are scalable
   int height = 0;   // dots; 0 takes the font's own
   int width = 0;    // dots; 0 follows the height
@@ -21,7 +21,7 @@ struct FontSpec {
 
 class TextStyle {
  public:
-  explicit TextStyle(const FontSpec& spec);
+  explicit TextStyle(const LabelFont& font);
 
   // The height of one line (the character cell) and where in it the baseline lies.
   int LineHeight() const { return height_; }

@@ -235,7 +235,7 @@ bool ZplRenderer::FieldCommand(std::string_view name, std::string_view parameter
     field_.y = IntPart(p, 1, 0);
     field_.typeset = name == "^FT";
   } else if (name == "^A") {
-    FontSpec font = defaultFont_;
+    LabelFont font = defaultFont_;
     font.name = parameters.empty()
                     ? defaultFont_.name
                     : static_cast<char>(std::toupper(static_cast<unsigned char>(parameters[0])));

@@ -44,7 +44,7 @@ class ZplRenderer {
     int x = 0;
     int y = 0;
     bool typeset = false;  // ^FT: the origin is the baseline, not the top-left corner
-    std::optional<FontSpec> font;
+    std::optional<LabelFont> font;
     std::optional<Orientation> orientation;
     bool reverse = false;
     std::optional<char> hexIndicator;
@@ -98,7 +98,7 @@ class ZplRenderer {
   int homeY_ = 0;
   bool reverseAll_ = false;
   Orientation defaultOrientation_ = Orientation::kNormal;
-  FontSpec defaultFont_{'A', 9, 5};
+  LabelFont defaultFont_{'A', 9, 5};
   int moduleWidth_ = 2;
   double ratio_ = 3.0;
   int barHeight_ = 10;
