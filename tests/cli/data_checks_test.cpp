@@ -283,5 +283,37 @@ TEST_F(DataChecksTest, TheTemplatesEncodingIsWhatItsPrinterLanguageDeclares) {
             u"ut feil; skriv ^CI28 i malen\n");
 }
 
+// --check under Tegnsett=Mal judges a value by the encoding the run writes: an ASCII ^CI28
+// template is written as UTF-8, which holds every character.
+TEST_F(DataChecksTest, CheckJudgesAValueByTheEncodingTheRunWrites) {
+  WriteBytes(dir_.File(u"data.xml"), "<variable name=\"Kunde\">\xC5\x90se</variable>");
+  WriteBytes(Ini(), "[Program]\r\nTegnsett=Mal\r\n");
+  const std::u16string lacking =
+      u"verdien av [Kunde] har tegnet \u00ab\u0150\u00bb (U+0150), som malens tegnsett (ANSI) "
+      u"ikke har (Tegnsett=Mal)";
+  const struct {
+    const char* what;
+    std::string mal;
+    int exitCode;  // of the run and of --check alike
+    bool noted;    // --check notes the character the encoding lacks
+  } cases[] = {
+      {"ASCII ^CI28: UTF-8", "^XA^CI28\r\n^FD[Kunde]^FS\r\n^XZ\r\n", 0, false},
+      {"ASCII ^CI27: Windows-1252", "^XA^CI27\r\n^FD[Kunde]^FS\r\n^XZ\r\n", 1, true},
+      {"ASCII, no ^CI: Windows-1252", "^XA\r\n^FD[Kunde]^FS\r\n^XZ\r\n", 1, true},
+      {"^CI28, then ^CI27: Windows-1252", "^XA^CI28\r\n^FD[Kunde]^FS\r\n^CI27^XZ\r\n", 1, true},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.File(u"mal.zpl"), c.mal);
+    const auto run = Run(dir_.File(u"mal.zpl"), dir_.File(u"data.xml"));
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << testing::PrintToString(run.err);
+    const auto check = RunCommandLine(
+        {u"--check", u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"data.xml")}, Ini(),
+        [] { return std::string(); });
+    EXPECT_EQ(check.exitCode, c.exitCode) << c.what << testing::PrintToString(check.out);
+    EXPECT_EQ(check.out.find(lacking) != std::u16string::npos, c.noted)
+        << c.what << testing::PrintToString(check.out);
+  }
+}
+
 }  // namespace
 }  // namespace tandrel
