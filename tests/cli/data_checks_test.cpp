@@ -225,6 +225,9 @@ TEST_F(DataChecksTest, TheTemplatesEncodingIsWhatItsPrinterLanguageDeclares) {
              "deg\xC3\xA5rd</variable>");
   const std::u16string ci28 = test::TestDataFile(u"zpl-ci28-ascii.zpl");
   const std::u16string latin1 = test::TestDataFile(u"epl2-latin1.epl");
+  // Latin-1 text under a ^CI28 that tells the printer UTF-8.
+  const std::u16string latin1Ci28 = dir_.File(u"latin1-ci28.zpl");
+  WriteBytes(latin1Ci28, "^XA\r\n^CI28\r\n^FDSm\xF8reolje: [Kunde]^FS\r\n^XZ\r\n");
   const std::u16string changedByUtf8 =
       u"Advarsel: Malen er lest som ANSI og har 2 tegn fra 0x80 og opp (fra linje 4: "
       u"\u00abA50,50,0,3,1,1,N,\"Sm\u00f8reolje: [Kunde]\"\u00bb), som blir endret n\u00e5r "
@@ -255,6 +258,17 @@ TEST_F(DataChecksTest, TheTemplatesEncodingIsWhatItsPrinterLanguageDeclares) {
        "deg\xE5rd\"\r\n"
        "A50,100,0,3,1,1,N,\"Paketma\xDF"
        "e 40x30\"",
+       u""},
+      {"Latin-1 ^CI28 under Tegnsett=Mal: Windows-1252 for a printer told UTF-8, and it is said",
+       latin1Ci28, "[Program]\r\nTegnsett=Mal\r\n",
+       "^FDSm\xF8reolje: B\xE6rbar & \xD8"
+       "deg\xE5rd^FS",
+       u"Advarsel: Malen er ZPL og velger UTF-8 med ^CI28 p\u00e5 linje 2, men printerfilen har "
+       u"tegn utenfor ASCII skrevet i malens tegnsett (ANSI), som skriveren da skriver ut feil; "
+       u"skriv ^CI27 i malen, eller sett Tegnsett=UTF-8 under [Program] (--encoding utf-8)\n"},
+      {"Latin-1 ^CI28 as UTF-8: what the printer reads", latin1Ci28, "",
+       "^FDSm\xC3\xB8reolje: B\xC3\xA6rbar & \xC3\x98"
+       "deg\xC3\xA5rd^FS",
        u""},
   };
   for (const auto& c : cases) {
