@@ -502,9 +502,11 @@ class HotFolder {
       return destination_.Open(printerOf);
     };
     RunOutcome outcome = pipeline_.Run(path, &openSink);
-    if (outcome.failure && outcome.failure->input == RunInput::kTemplate) {
-      // The template was sound when prepared: what goes wrong while filling it comes of the
-      // data file's values.
+    const bool templatesOwnBracket =
+        outcome.filled.unclosed && outcome.filled.unclosed->inValueOf.empty();
+    if (outcome.failure && outcome.failure->input == RunInput::kTemplate && !templatesOwnBracket) {
+      // What goes wrong while filling the template comes of the data file's values, unless
+      // a "[" of the template's own text is left open, which refuses every data file.
       outcome.failure->input = RunInput::kData;
     }
     return {name, std::move(outcome.warnings), std::move(outcome.failure), std::nullopt,
