@@ -524,19 +524,22 @@ class HotFolder {
       return path;
     }
     std::u16string chosen = path;
-    std::u16string printerFile = own;
-    const bool taken = givenPrinterFiles_.contains(ComparableFilePath(own)) &&
-                       (pendingPrinterFiles_.contains(ComparableFilePath(own)) || FileExists(own));
+    // Each printer file's comparable path is formed once: forming it asks the system for the
+    // working folder.
+    std::u16string comparable = ComparableFilePath(own);
+    const bool taken = givenPrinterFiles_.contains(comparable) &&
+                       (pendingPrinterFiles_.contains(comparable) || FileExists(own));
     for (std::size_t n = 2; taken; ++n) {
       chosen = NumberedPath(path, n);
-      printerFile = destination_.Name(chosen);
-      if (!pendingPrinterFiles_.contains(ComparableFilePath(printerFile)) &&
-          !FileExists(printerFile) && !DirectoryExists(printerFile)) {
+      const std::u16string printerFile = destination_.Name(chosen);
+      comparable = ComparableFilePath(printerFile);
+      if (!pendingPrinterFiles_.contains(comparable) && !FileExists(printerFile) &&
+          !DirectoryExists(printerFile)) {
         break;
       }
     }
-    givenPrinterFiles_.insert(ComparableFilePath(printerFile));
-    pendingPrinterFiles_.insert(ComparableFilePath(printerFile));
+    givenPrinterFiles_.insert(comparable);
+    pendingPrinterFiles_.insert(std::move(comparable));
     return chosen;
   }
 
@@ -649,7 +652,9 @@ class HotFolder {
   bool End(const std::u16string& name, const FolderHandle& folder, Handled* refused) {
     for (std::size_t n = 1;; ++n) {
       const std::u16string target = NumberedName(name, n);
-      if (folder.Holds(target)) {
+      // A refused file's reason is written before it moves, so a name taken there is passed
+      // over first; a served file's move itself refuses a name that is taken.
+      if (refused != nullptr && folder.Holds(target)) {
         continue;
       }
       // The reason first: a data file in the failed folder always has its reason beside it.
@@ -674,6 +679,11 @@ class HotFolder {
           held_.erase(name);
           heldReasons_.erase(name);
           return false;
+        }
+        // A system that refuses a move onto a folder of that name otherwise than as taken
+        // (Windows): the name is passed over all the same.
+        if (refused == nullptr && folder.Holds(target)) {
+          continue;
         }
         throw;
       }

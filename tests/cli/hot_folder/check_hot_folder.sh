@@ -38,6 +38,8 @@ printf 'ikke data\n' >inn/notat.txt
   --ini innstillinger.ini >/dev/null 2>unreadable.expected
 mkdir -p inn/ferdig
 printf 'eldre\n' >inn/ferdig/start-1.xml
+# A folder under a data file's name in the done folder takes its name as a file does.
+mkdir -p inn/ferdig/start-2.xml
 orders kilde start 1 3
 orders kilde flyttet 5 5
 orders kilde sakte 6 6
@@ -75,6 +77,8 @@ check "the unreadable file's reason is what the command line prints, naming it w
   'reason_is unreadable.expected inn/feilet/stor.xml.feil.txt "inn.feilet.stor\.xml"'
 check "a name taken in the done folder gets a number" \
   '[ "$(cat inn/ferdig/start-1.xml)" = eldre ] && [ -f inn/ferdig/start-1-2.xml ]'
+check "a name a folder takes in the done folder gets a number" \
+  '[ -d inn/ferdig/start-2.xml ] && [ -f inn/ferdig/start-2-2.xml ]'
 check "other files are left alone" '[ -f inn/notat.txt ]'
 check "one log line per data file: time, name, result" \
   '[ "$(grep -c "^[0-9-]* [0-9:]* [a-z0-9-]*\.xml: " inn.log)" -eq 8 ] &&
