@@ -177,6 +177,9 @@ class FolderHandle {
   FolderHandle& operator=(const FolderHandle&) = delete;
 
   const std::u16string& Path() const { return path_; }
+  // Whether the folder has been deleted since it was opened (on Windows: whether nothing
+  // stands at its path), so that nothing can be moved into it any more.
+  bool Gone() const;
   // Whether an entry of that name stands there, of any kind.
   bool Holds(const std::u16string& name) const;
   // Writes a file of that name whole and to the disk, replacing one that stands there; fails

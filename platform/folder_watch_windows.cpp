@@ -304,6 +304,10 @@ FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
 
 FolderHandle::~FolderHandle() = default;
 
+bool FolderHandle::Gone() const {
+  return ::GetFileAttributesW(WideChars(LiteralPath(path_))) == INVALID_FILE_ATTRIBUTES;
+}
+
 bool FolderHandle::Holds(const std::u16string& name) const {
   return ::GetFileAttributesW(WideChars(Child(path_, name))) != INVALID_FILE_ATTRIBUTES;
 }
