@@ -166,7 +166,9 @@ struct EntryStamp {
 std::optional<EntryStamp> StampOfEntry(const std::u16string& path);
 
 // A folder opened once as a folder, without following a link in its place: files are moved
-// into it and written in it by name, so that a link put in its place later leads nowhere.
+// into it and written in it by name, so that a link put in its place later leads nowhere (on
+// Windows, where the folder is named by its path each time, such a link is refused with
+// ELinkedFolder).
 class FolderHandle {
  public:
   // Fails with EFolderError naming the folder when it cannot be opened, and with
