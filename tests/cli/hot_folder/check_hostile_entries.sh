@@ -246,7 +246,7 @@ fi
 
 check "the watcher is still running" 'kill -0 "$pid"'
 kill -TERM "$pid"
-check "SIGTERM ends it within a second or two" 'wait_until 2 "! kill -0 $pid 2>/dev/null"'
+check "SIGTERM ends it within a second" 'wait_until 1 "! kill -0 $pid 2>/dev/null"'
 wait "$pid"
 code=$?
 check "stopped with exit code 0" '[ "$code" -eq 0 ]'

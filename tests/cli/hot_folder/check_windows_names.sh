@@ -67,6 +67,14 @@ check "a link in the done folder's place: served once the folder is back" \
 check "a link in the done folder's place: a good file after it is served" next_good
 results+=("ferdig replaced by a link | held, then ferdig | ${line#* * } | god-$good.xml served")
 
+echo "== the done folder deleted while it runs"
+mkdir -p ferdig-tidligere
+mv inn/ferdig/* ferdig-tidligere/
+rmdir inn/ferdig
+check "a done folder deleted is made again, and a good file is served into it" next_good
+results+=("done folder deleted while it runs | ferdig (made again) | $(tr -d '\r' <inn.log | grep -a "god-$good.xml:" | cut -d" " -f3-) | god-$good.xml served")
+mv ferdig-tidligere/* inn/ferdig/
+
 check "a reserved name's reason names it where it is, as it is" \
   'tr -d "\r" <inn/feilet/con.xml.feil.txt | tail -n 1 | grep -q "^xml: [\\]\{2\}?[\\].*inn.feilet.con\.xml$"'
 stop_watch
