@@ -1,5 +1,6 @@
 #include "cli/hot_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -574,6 +575,18 @@ class HotFolder {
     return chosen;
   }
 
+  // A watcher that runs for months gives out a printer file name for every order; one whose
+  // file has been taken away takes no later name, so the names are looked over whenever
+  // they have doubled, and those gone are forgotten. The names kept are then bounded by the
+  // printer files that still stand.
+  void ForgetPrinterFilesGone() {
+    if (givenPrinterFiles_.size() < forgetAt_) {
+      return;
+    }
+    std::erase_if(givenPrinterFiles_, [](const std::u16string& file) { return !FileExists(file); });
+    forgetAt_ = std::max(kForgetAtLeast, 2 * givenPrinterFiles_.size());
+  }
+
   // Runs the first ready files, lets the destination make them durable, then moves each
   // data file to where it ends and makes the moves durable. A stop request ends the group
   // after the file in hand.
@@ -603,6 +616,7 @@ class HotFolder {
     }
     const std::vector<std::exception_ptr> placed = destination_.Finish();
     pendingPrinterFiles_.clear();
+    ForgetPrinterFilesGone();
     bool movedToDone = false;
     bool movedToFailed = false;
     std::size_t next = 0;
@@ -780,6 +794,8 @@ class HotFolder {
   // their comparable paths.
   std::set<std::u16string> givenPrinterFiles_;
   std::set<std::u16string> pendingPrinterFiles_;
+  static constexpr std::size_t kForgetAtLeast = 4096;
+  std::size_t forgetAt_ = kForgetAtLeast;
 };
 
 }  // namespace
