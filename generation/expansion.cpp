@@ -174,6 +174,93 @@ class SpellingIndex {
   std::size_t used_ = 0;
 };
 
+// The template's spellings of names, each with its name, where it first stands and how
+// often: open addressing in a table of a power-of-two size. A slot holds a short spelling
+// itself, so that most of the placeholders of a long template cost one read of one slot,
+// and the names are counted spelling by spelling, once the template has been read.
+template <typename Unit>
+class TemplateSpellings {
+ public:
+  using View = std::basic_string_view<Unit>;
+  static constexpr std::size_t kInlineUnits = 12 / sizeof(Unit);
+
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t size = 0;
+    NameId id = kEmpty;
+    std::uint32_t count = 0;  // its placeholders in the template
+    std::uint32_t first = 0;  // where the first of them starts, after its "["
+    Unit units[kInlineUnits] = {};  // the spelling, when it is short
+  };
+
+  explicit TemplateSpellings(View text) : text_(text) {}
+
+  // The slot of the spelling that starts at `at` in the text, counted once more; its id is
+  // kNoName (to be set) the first time.
+  Slot& Count(std::size_t at, std::size_t size) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      Grow();
+    }
+    const View spelling = text_.substr(at, size);
+    const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.id == kEmpty) {
+        slot.hash = hash;
+        slot.size = static_cast<std::uint32_t>(size);
+        slot.id = kNoName;
+        slot.count = 1;
+        slot.first = static_cast<std::uint32_t>(at);
+        if (size <= kInlineUnits) {
+          std::copy(spelling.begin(), spelling.end(), slot.units);
+        }
+        ++used_;
+        return slot;
+      }
+      if (slot.hash == hash && slot.size == size && Spelling(slot) == spelling) {
+        ++slot.count;
+        return slot;
+      }
+    }
+  }
+
+  View Spelling(const Slot& slot) const {
+    return slot.size <= kInlineUnits ? View(slot.units, slot.size)
+                                     : text_.substr(slot.first, slot.size);
+  }
+
+  // Each spelling met, in no particular order.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.id != kEmpty) {
+        visit(slot);
+      }
+    }
+  }
+
+ private:
+  static constexpr NameId kEmpty = kNoName - 1;
+
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.id != kEmpty) {
+        std::size_t i = slot.hash & (slots_.size() - 1);
+        while (slots_[i].id != kEmpty) {
+          i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = slot;
+      }
+    }
+  }
+
+  View text_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 // Names in upper case, kept one after another in blocks that never move, so that a new name
 // costs no allocation of its own.
 class NameStore {
@@ -266,6 +353,12 @@ class ByteOutput {
     return true;
   }
   void Mark(std::string_view mark) { bytes.append(mark); }
+  bool WritesUtf8() const { return target_ == Target::kUtf8; }
+  // Bytes already in the target encoding.
+  void Encoded(std::string_view piece) {
+    bytes.append(piece);
+    HandOnWhenFull();
+  }
   // A piece of a template in bytes, in a code page or UTF-8: in the same encoding, or as
   // UTF-8 from the code page.
   void Template(std::string_view piece) {
@@ -401,11 +494,37 @@ class Expansion {
   std::size_t openAt_ = 0;        // where the first of them stands
   std::deque<Pass> passes_;       // pass n at index n - 1
   std::deque<Name> names_;        // one by one as met; a deque grows without copying
-  SpellingIndex<Unit> byTemplateSpelling_;
+  // By name, its first pass, 0 until it has one: the one look at a name for each of the
+  // template's placeholders after its first, kept small.
+  std::vector<PassId> firstPass_;
   SpellingIndex<char16_t> byValueSpelling_;
   SpellingIndex<char16_t> byUpperCase_;
   NameStore upperCaseNames_;
   std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
+  // While the text is written as UTF-8: the short values without placeholders, most of
+  // them, encoded once, one after another. By pass, whether its value is among them, and
+  // where it ends there (from 1; the first starts at 0).
+  std::string shortValues_;
+  std::vector<bool> shortValue_;
+  std::vector<std::size_t> shortValueEnds_;
+
+  // Values of up to this many units are encoded once for all their copies.
+  static constexpr std::size_t kShortValueUnits = 128;
+  void EncodeShortValues() {
+    if (!shortValue_.empty()) {
+      return;
+    }
+    shortValue_.resize(passes_.size());
+    shortValueEnds_.resize(passes_.size() + 1);
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+      const Pass& pass = passes_[i];
+      shortValue_[i] = pass.placeholders.empty() && pass.value.size() <= kShortValueUnits;
+      if (shortValue_[i]) {
+        AppendUtf8(shortValues_, pass.value);
+      }
+      shortValueEnds_[i + 1] = shortValues_.size();
+    }
+  }
 };
 
 // The name is kept in upper case before it is looked up, and given back when it is known.
@@ -415,6 +534,7 @@ NameId Expansion<Unit>::NameOfKept(std::u16string_view upper) {
   if (id == kNoName) {
     id = static_cast<NameId>(names_.size());
     names_.emplace_back();
+    firstPass_.push_back(0);
   } else {
     upperCaseNames_.Unkeep(upper);
   }
@@ -434,17 +554,12 @@ NameId Expansion<Unit>::NameOf(std::u16string_view spelling) {
 // first.
 template <typename Unit>
 NameId Expansion<Unit>::TemplateNameOf(View spelling) {
-  NameId& id = byTemplateSpelling_.Find(spelling);
-  if (id == kNoName) {
-    if constexpr (std::is_same_v<Unit, char>) {
-      if (IsAscii(spelling)) {
-        id = NameOfKept(upperCaseNames_.KeepAsciiUpperCase(spelling));
-        return id;
-      }
+  if constexpr (std::is_same_v<Unit, char>) {
+    if (IsAscii(spelling)) {
+      return NameOfKept(upperCaseNames_.KeepAsciiUpperCase(spelling));
     }
-    id = NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(Spelling(spelling))));
   }
-  return id;
+  return NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(Spelling(spelling))));
 }
 
 template <typename Unit>
@@ -469,12 +584,19 @@ template <typename Unit>
 bool Expansion<Unit>::ReadTemplate() {
   const View text = mal_;
   bytes_ = Utf8SizeOf(text);
-  if (bytes_ > maxBytes_) {
+  // The spellings' places are kept in 32 bits: a text within the bound has fewer units.
+  if (bytes_ > maxBytes_ || text.size() > std::numeric_limits<std::uint32_t>::max()) {
     ThrowTooLarge();
   }
   if constexpr (std::is_same_v<Unit, char16_t>) {
     surrogates_ = HasSurrogate(text);
   }
+  // A template of ASCII bytes holds nothing beyond ASCII between its placeholders.
+  bool lookForNonAscii = true;
+  if constexpr (std::is_same_v<Unit, char>) {
+    lookForNonAscii = !template_.asciiOnly;
+  }
+  TemplateSpellings<Unit> spellings(text);
   const std::size_t lastClose = text.rfind(Unit(']'));
   std::size_t literal = 0;  // where the text outside the placeholders goes on
   for (std::size_t open = text.find(Unit('[')); open != View::npos;
@@ -488,23 +610,31 @@ bool Expansion<Unit>::ReadTemplate() {
     if (text[close] == Unit('[')) {
       return false;
     }
-    literalNonAscii_ =
-        literalNonAscii_ || tandrel::HoldsNonAscii(text.substr(literal, open - literal));
-    const View spelling = text.substr(open + 1, close - open - 1);
-    const NameId id = TemplateNameOf(spelling);
-    Name& name = names_[id];
-    if (name.waiting == 0) {
-      name.firstAt = open + 1;
-      name.firstLength = spelling.size();
+    if (lookForNonAscii && !literalNonAscii_) {
+      literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal, open - literal));
     }
-    name.waiting += 1;
-    name.inTemplate += 1;
-    name.waitingBytes += Utf8SizeOf(spelling) + 2;
-    templatePlaceholders_.push_back(id);
+    auto& slot = spellings.Count(open + 1, close - open - 1);
+    if (slot.id == kNoName) {
+      slot.id = TemplateNameOf(text.substr(open + 1, close - open - 1));
+    }
+    templatePlaceholders_.push_back(slot.id);
     open = close;
     literal = close + 1;
   }
-  literalNonAscii_ = literalNonAscii_ || tandrel::HoldsNonAscii(text.substr(literal));
+  if (lookForNonAscii && !literalNonAscii_) {
+    literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal));
+  }
+  // Each name's placeholders, their size and its first spelling, from its spellings.
+  spellings.ForEach([&](const auto& slot) {
+    Name& name = names_[slot.id];
+    if (name.inTemplate == 0 || slot.first < name.firstAt) {
+      name.firstAt = slot.first;
+      name.firstLength = slot.size;
+    }
+    name.waiting += slot.count;
+    name.inTemplate += slot.count;
+    name.waitingBytes += slot.count * (Utf8SizeOf(spellings.Spelling(slot)) + 2);
+  });
   // Kept until the result is written: no more room than it needs.
   templatePlaceholders_.shrink_to_fit();
   return true;
@@ -545,6 +675,9 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   Measure(pass, name);
   const auto id = static_cast<PassId>(passes_.size());
   names_[name].passes.push_back(id);
+  if (firstPass_[name] == 0) {
+    firstPass_[name] = id;
+  }
   return id;
 }
 
@@ -617,8 +750,8 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
     const NameId name = placeholder;
     // At the template's own level no value is being expanded, and the first pass of the
     // name replaces every later occurrence in the template.
-    if (!names_[name].passes.empty()) {
-      placeholder = names_[name].passes.front();
+    if (firstPass_[name] != 0) {
+      placeholder = firstPass_[name];
       continue;
     }
     const Name& first = names_[name];
@@ -662,11 +795,11 @@ TemplateScan Expansion<Unit>::Scan() {
 
 template <typename Unit>
 void Expansion<Unit>::ForgetNames() {
-  byTemplateSpelling_ = {};
   byValueSpelling_ = {};
   byUpperCase_ = {};
   upperCaseNames_ = {};
   std::deque<Name>().swap(names_);
+  firstPass_ = {};
 }
 
 template <typename Unit>
@@ -694,6 +827,13 @@ template <typename Out>
 void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
   std::vector<WriteFrame>& frames = writeFrames_;
   const auto start = [&](PassId id) {
+    if constexpr (std::is_same_v<Out, ByteOutput>) {
+      if (!shortValue_.empty() && shortValue_[id - 1]) {
+        const std::size_t from = shortValueEnds_[id - 1];
+        out.Encoded(std::string_view(shortValues_).substr(from, shortValueEnds_[id] - from));
+        return;
+      }
+    }
     Pass& pass = passes_[id - 1];
     if (pass.written != kNotYet && out.Repeat(pass.written, pass.writtenLength)) {
       return;
@@ -724,6 +864,11 @@ template <typename Out>
 void Expansion<Unit>::Write(Out& out) {
   for (Pass& pass : passes_) {
     pass.written = kNotYet;
+  }
+  if constexpr (std::is_same_v<Out, ByteOutput>) {
+    if (out.WritesUtf8()) {
+      EncodeShortValues();
+    }
   }
   const View text = mal_;
   std::size_t from = 0;
