@@ -1,6 +1,7 @@
 #include "generation/expansion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,7 +85,9 @@ struct Pass {
 
 // A placeholder name, letter case aside.
 struct Name {
-  std::vector<PassId> passes;      // the passes that replaced it, in order
+  // The passes that replaced it after its first (Expansion::firstPass_), in order: most
+  // names have only the one.
+  std::vector<PassId> laterPasses;
   std::uint64_t waiting = 0;       // occurrences in the loop's text that wait for a pass
   std::uint64_t waitingBytes = 0;  // their size in UTF-8
   std::uint32_t expanding = 0;     // passes of this name whose values are being expanded
@@ -195,14 +198,24 @@ class TemplateSpellings {
 
   explicit TemplateSpellings(View text) : text_(text) {}
 
-  // The slot of the spelling that starts at `at` in the text, counted once more; its id is
-  // kNoName (to be set) the first time.
-  Slot& Count(std::size_t at, std::size_t size) {
+  static std::uint32_t Hash(View spelling) {
+    return static_cast<std::uint32_t>(std::hash<View>()(spelling));
+  }
+  // Asks the processor for the slot where a spelling of this hash is looked for first, so
+  // that it is at hand when the spelling is counted a few placeholders later.
+  void Prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) {
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+  }
+
+  // The slot of the spelling that starts at `at` in the text (its Hash given), counted once
+  // more; its id is kNoName (to be set) the first time.
+  Slot& Count(std::size_t at, std::size_t size, std::uint32_t hash) {
     if (2 * (used_ + 1) > slots_.size()) {
       Grow();
     }
     const View spelling = text_.substr(at, size);
-    const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.id == kEmpty) {
@@ -599,27 +612,43 @@ bool Expansion<Unit>::ReadTemplate() {
   TemplateSpellings<Unit> spellings(text);
   const std::size_t lastClose = text.rfind(Unit(']'));
   std::size_t literal = 0;  // where the text outside the placeholders goes on
-  for (std::size_t open = text.find(Unit('[')); open != View::npos;
-       open = text.find(Unit('['), open + 1)) {
-    if (lastClose == View::npos || open > lastClose) {
-      openAfterLast_ = true;
-      openAt_ = open;
-      break;
+  // The placeholders are found a few ahead of their counting, so that the slots they need
+  // are fetched meanwhile: a long template of many names is mostly waits for the table.
+  struct Found {
+    std::size_t at;
+    std::size_t size;
+    std::uint32_t hash;
+  };
+  std::array<Found, 16> ahead;
+  std::size_t open = text.find(Unit('['));
+  while (open != View::npos) {
+    std::size_t found = 0;
+    for (; found < ahead.size() && open != View::npos; ++found) {
+      if (lastClose == View::npos || open > lastClose) {
+        openAfterLast_ = true;
+        openAt_ = open;
+        open = View::npos;
+        break;
+      }
+      const std::size_t close = FindBracket(text, open + 1);
+      if (text[close] == Unit('[')) {
+        return false;
+      }
+      if (lookForNonAscii && !literalNonAscii_) {
+        literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal, open - literal));
+      }
+      ahead[found] = {open + 1, close - open - 1, spellings.Hash(text.substr(open + 1, close - open - 1))};
+      spellings.Prefetch(ahead[found].hash);
+      literal = close + 1;
+      open = text.find(Unit('['), close + 1);
     }
-    const std::size_t close = FindBracket(text, open + 1);
-    if (text[close] == Unit('[')) {
-      return false;
+    for (std::size_t k = 0; k < found; ++k) {
+      auto& slot = spellings.Count(ahead[k].at, ahead[k].size, ahead[k].hash);
+      if (slot.id == kNoName) {
+        slot.id = TemplateNameOf(text.substr(ahead[k].at, ahead[k].size));
+      }
+      templatePlaceholders_.push_back(slot.id);
     }
-    if (lookForNonAscii && !literalNonAscii_) {
-      literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal, open - literal));
-    }
-    auto& slot = spellings.Count(open + 1, close - open - 1);
-    if (slot.id == kNoName) {
-      slot.id = TemplateNameOf(text.substr(open + 1, close - open - 1));
-    }
-    templatePlaceholders_.push_back(slot.id);
-    open = close;
-    literal = close + 1;
   }
   if (lookForNonAscii && !literalNonAscii_) {
     literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal));
@@ -645,13 +674,19 @@ template <typename Spelled>
 std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelled&& spelling,
                                                const PlaceholderLookup& lookup) {
   {
-    const std::vector<PassId>& passes = names_[name].passes;
-    if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
-        later != passes.end()) {
+    PassId next = firstPass_[name] > since ? firstPass_[name] : 0;
+    if (next == 0 && firstPass_[name] != 0) {
+      const std::vector<PassId>& passes = names_[name].laterPasses;
+      if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
+          later != passes.end()) {
+        next = *later;
+      }
+    }
+    if (next != 0) {
       if (names_[name].expanding > 0) {
         ThrowPlaceholderLoop(u"[" + std::u16string(spelling) + u"]");
       }
-      return *later;
+      return next;
     }
   }
   Pass& pass = passes_.emplace_back();
@@ -674,9 +709,10 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   }
   Measure(pass, name);
   const auto id = static_cast<PassId>(passes_.size());
-  names_[name].passes.push_back(id);
   if (firstPass_[name] == 0) {
     firstPass_[name] = id;
+  } else {
+    names_[name].laterPasses.push_back(id);
   }
   return id;
 }
@@ -776,7 +812,7 @@ TemplateScan Expansion<Unit>::Scan() {
   for (std::size_t i = 0; i < passes_.size(); ++i) {
     const Name& name = names_[passes_[i].name];
     TemplateScan::Ask& ask = scan.asks[i];
-    ask.first = name.passes.front() == i + 1;
+    ask.first = firstPass_[passes_[i].name] == i + 1;
     if (ask.first && name.inTemplate > 0) {
       ask.count = name.inTemplate;
       byPlace.emplace_back(name.firstAt, &ask);

@@ -59,11 +59,14 @@ bool IsPlainAsciiBlock(const Unit* block) {
 // The ^CI commands of a ZPL template: the character sets they select.
 template <typename Unit>
 void ReadZplCodePages(std::basic_string_view<Unit> text, TemplateTraits& traits) {
-  constexpr Unit kCommand[] = {Unit('^'), Unit('C'), Unit('I')};
-  const std::basic_string_view<Unit> command(kCommand, 3);
   LineCounter<Unit> lines(text);
-  for (std::size_t at = text.find(command); at != std::basic_string_view<Unit>::npos;
-       at = text.find(command, at + 1)) {
+  // Found by its "I", much rarer in ZPL than the "^" that begins every command.
+  for (std::size_t i = text.find(Unit('I'), 2); i != std::basic_string_view<Unit>::npos;
+       i = text.find(Unit('I'), i + 1)) {
+    if (text[i - 1] != Unit('C') || text[i - 2] != Unit('^')) {
+      continue;
+    }
+    const std::size_t at = i - 2;
     traits.hasCodePage = true;
     unsigned number = 0;
     std::size_t digits = 0;
