@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/ansi_code_page.h"
 #include "platform/unicode.h"
@@ -211,11 +215,19 @@ std::u16string DecodeXmlReferences(std::u16string_view text) {
 // whose name runs to the first `">` after the tag's start. So one walk over the tags finds,
 // for each such name, the first tag the direct search would find. The next `">` and the next
 // "</" only move forwards as the tags do, so the walk reads the text once.
+//
+// The names are kept as places in the text, in one table with open addressing (of a
+// power-of-two size, at most half full), so that a data file of many names costs no
+// allocation per name and a look-up mostly reads one slot.
 template <typename Unit>
 struct PlaceholderValues::TagIndex {
   using View = std::basic_string_view<Unit>;
 
   explicit TagIndex(View data) : text(data) {
+    // Places are kept in 32 bits; a file read is at most 1 GiB.
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+      throw std::length_error("data too large to index");
+    }
     constexpr auto npos = View::npos;
     constexpr View tagStart = kTagStartIn<Unit>.View();
     constexpr View tagEnd = kTagEndIn<Unit>.View();
@@ -236,14 +248,19 @@ struct PlaceholderValues::TagIndex {
       if (valueStop != npos && valueStop < valueStart) {
         valueStop = text.find(valueEnd, valueStart);
       }
-      const View value =
-          valueStop == npos ? View() : text.substr(valueStart, valueStop - valueStart);
       const View name = text.substr(nameStart, nameEnd - nameStart);
-      if (!values.try_emplace(name, value).second) {
-        repeated.emplace(name);
-      } else if (comments.Contains(tag)) {
-        commented.emplace(name);
+      auto [slot, added] = Insert(name);
+      if (!added) {
+        slot.repeated = true;
+        continue;
       }
+      slot.nameAt = static_cast<std::uint32_t>(nameStart);
+      slot.nameSize = static_cast<std::uint32_t>(name.size());
+      if (valueStop != npos) {
+        slot.valueAt = static_cast<std::uint32_t>(valueStart);
+        slot.valueSize = static_cast<std::uint32_t>(valueStop - valueStart);
+      }
+      slot.commented = comments.Contains(tag);
     }
   }
 
@@ -252,16 +269,88 @@ struct PlaceholderValues::TagIndex {
     if (name.find(kTagEndIn<Unit>.View()) != View::npos) {
       return DirectValue(text, name);
     }
-    const auto found = values.find(name);
-    return found == values.end() ? View() : found->second;
+    const Slot* slot = Find(name);
+    return slot == nullptr ? View() : text.substr(slot->valueAt, slot->valueSize);
+  }
+  // Whether the name has more than one tag.
+  bool Repeated(View name) const {
+    const Slot* slot = Find(name);
+    return slot != nullptr && slot->repeated;
+  }
+  // Whether the name's first tag stands inside a comment.
+  bool Commented(View name) const {
+    const Slot* slot = Find(name);
+    return slot != nullptr && slot->commented;
   }
 
   View text;
   bool any = false;  // the data holds a tag
-  std::unordered_map<View, View> values;
-  // Names with more than one tag, and names whose first tag stands inside a comment.
-  std::unordered_set<View> repeated;
-  std::unordered_set<View> commented;
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t nameAt = 0;
+    std::uint32_t nameSize = 0;
+    std::uint32_t valueAt = 0;
+    std::uint32_t valueSize = 0;
+    bool used = false;
+    bool repeated = false;
+    bool commented = false;
+  };
+
+  static std::uint32_t Hash(View name) { return static_cast<std::uint32_t>(std::hash<View>()(name)); }
+  bool Holds(const Slot& slot, std::uint32_t hash, View name) const {
+    return slot.hash == hash && text.substr(slot.nameAt, slot.nameSize) == name;
+  }
+
+  const Slot* Find(View name) const {
+    if (slots_.empty()) {
+      return nullptr;
+    }
+    const std::uint32_t hash = Hash(name);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (!slot.used) {
+        return nullptr;
+      }
+      if (Holds(slot, hash, name)) {
+        return &slot;
+      }
+    }
+  }
+
+  // The name's slot, and whether it is new; a new slot is to be filled.
+  std::pair<Slot&, bool> Insert(View name) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+      old.swap(slots_);
+      for (const Slot& slot : old) {
+        if (slot.used) {
+          std::size_t i = slot.hash & (slots_.size() - 1);
+          while (slots_[i].used) {
+            i = (i + 1) & (slots_.size() - 1);
+          }
+          slots_[i] = slot;
+        }
+      }
+    }
+    const std::uint32_t hash = Hash(name);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot.used = true;
+        slot.hash = hash;
+        ++used_;
+        return {slot, true};
+      }
+      if (Holds(slot, hash, name)) {
+        return {slot, false};
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 };
 
 namespace {
@@ -411,14 +500,14 @@ XmlValueNotes PlaceholderValues::NotesFor(const std::u16string& name) const {
     if (!key) {
       return notes;
     }
-    notes.repeated = byteTags_->repeated.contains(*key);
-    notes.inComment = byteTags_->commented.contains(*key);
+    notes.repeated = byteTags_->Repeated(*key);
+    notes.inComment = byteTags_->Commented(*key);
     const std::string_view value = byteTags_->ValueOf(*key);
     notes.markupAsWritten = MayHoldMarkup(value) && HoldsMarkup(bytes_->Decoded(value));
     return notes;
   }
-  notes.repeated = unitTags_->repeated.contains(name);
-  notes.inComment = unitTags_->commented.contains(name);
+  notes.repeated = unitTags_->Repeated(name);
+  notes.inComment = unitTags_->Commented(name);
   notes.markupAsWritten = HoldsMarkup(unitTags_->ValueOf(name));
   return notes;
 }
