@@ -136,15 +136,15 @@ class SpellingIndex {
     if (2 * (used_ + 1) > slots_.size()) {
       Grow();
     }
-    const std::size_t hash = std::hash<View>()(spelling);
+    const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.id == kEmpty) {
-        slot = {hash, spelling, kNoName};
+        slot = {spelling.data(), spelling.size(), hash, kNoName};
         ++used_;
         return slot.id;
       }
-      if (slot.hash == hash && slot.spelling == spelling) {
+      if (slot.hash == hash && View(slot.data, slot.size) == spelling) {
         return slot.id;
       }
     }
@@ -153,8 +153,9 @@ class SpellingIndex {
  private:
   static constexpr NameId kEmpty = kNoName - 1;
   struct Slot {
-    std::size_t hash = 0;
-    View spelling;
+    const Unit* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t hash = 0;
     NameId id = kEmpty;
   };
 

@@ -160,7 +160,8 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
                                    : inTemplateEncoding
                                        ? PlaceholderNotes::kProblemsAndValuesBeyondAscii
                                        : PlaceholderNotes::kProblems;
-    outcome.filled = FillTemplate(template_, values, notes);
+    // The names taken are listed only for the filled file check, the one that reads them.
+    outcome.filled = FillTemplate(template_, values, notes, filledFileNotes_ != nullptr);
     const bool writtenAsUtf8 = !inTemplateEncoding ||
                                template_.encoding == TextEncoding::kUtf8WithMark ||
                                template_.encoding == TextEncoding::kUtf8WithoutMark;

@@ -91,7 +91,7 @@ struct Asks {
 // else from a scan of its own. Gives the line of a "[" of the template left open.
 std::size_t CountPlaceholders(const TemplateText& templateText,
                               const std::optional<TemplateScan>& counted, const Asks& asks,
-                              FilledTemplate& filled) {
+                              bool listTaken, FilledTemplate& filled) {
   std::deque<PlaceholderUse>& placeholders = filled.placeholders;
   std::size_t kept = 0;
   if (counted && counted->asks.size() == asks.count) {
@@ -101,7 +101,7 @@ std::size_t CountPlaceholders(const TemplateText& templateText,
       const TemplateScan::Ask& scanned = counted->asks[ask];
       if (note == placeholders.size() || asks.ofNotes[note] != ask) {
         const std::u16string_view name = asks.Unnoted(unnoted++);
-        if (scanned.first) {
+        if (scanned.first && listTaken) {
           filled.alsoTaken.emplace_back(name);
         }
         continue;
@@ -124,7 +124,7 @@ std::size_t CountPlaceholders(const TemplateText& templateText,
     const bool noted = note < placeholders.size() && asks.ofNotes[note] == ask;
     if (!noted) {
       const std::u16string_view name = asks.Unnoted(unnoted++);
-      if (taken.insert(AnsiUpperCase(name)).second) {
+      if (taken.insert(AnsiUpperCase(name)).second && listTaken) {
         filled.alsoTaken.emplace_back(name);
       }
       continue;
@@ -259,7 +259,7 @@ bool FilledTemplate::Complete() const {
 }
 
 FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values,
-                            PlaceholderNotes notes) {
+                            PlaceholderNotes notes, bool listTaken) {
   FilledTemplate filled;
   Asks asks;
   const PlaceholderLookup noting = [&](const std::u16string& name) {
@@ -292,7 +292,8 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
   if (filled.text) {
     counted = filled.text->TakeTemplateScan();
   }
-  const std::size_t unclosedLine = CountPlaceholders(templateText, counted, asks, filled);
+  const std::size_t unclosedLine =
+      CountPlaceholders(templateText, counted, asks, listTaken, filled);
 
   // Said only when it is why a placeholder goes without a value.
   filled.dataWithoutVariables =
