@@ -124,7 +124,9 @@ bool HoldsNonAscii(std::string_view text) {
 constexpr NameId kNoName = std::numeric_limits<NameId>::max();
 
 // Name ids by exact spelling, for the placeholders of a long template: open addressing in a
-// table of a power-of-two size, each slot keeping its spelling's hash, so that a look-up
+// table of a power-of-two size, at most four fifths full (a few neighbouring slots read for
+// a look-up cost less than the memory of a sparser table), each slot keeping its spelling's
+// hash, so that a look-up
 // mostly reads one slot and one spelling. The spellings stay in the texts they came from.
 template <typename Unit>
 class SpellingIndex {
@@ -133,7 +135,7 @@ class SpellingIndex {
 
   // The id of the spelling, kNoName (to be set) the first time it is asked for.
   NameId& Find(View spelling) {
-    if (2 * (used_ + 1) > slots_.size()) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
       Grow();
     }
     const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
@@ -179,7 +181,8 @@ class SpellingIndex {
 };
 
 // The template's spellings of names, each with its name, where it first stands and how
-// often: open addressing in a table of a power-of-two size. A slot holds a short spelling
+// often: open addressing in a table of a power-of-two size, at most four fifths full. A slot
+// holds a short spelling
 // itself, so that most of the placeholders of a long template cost one read of one slot,
 // and the names are counted spelling by spelling, once the template has been read.
 template <typename Unit>
@@ -213,7 +216,7 @@ class TemplateSpellings {
   // The slot of the spelling that starts at `at` in the text (its Hash given), counted once
   // more; its id is kNoName (to be set) the first time.
   Slot& Count(std::size_t at, std::size_t size, std::uint32_t hash) {
-    if (2 * (used_ + 1) > slots_.size()) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
       Grow();
     }
     const View spelling = text_.substr(at, size);

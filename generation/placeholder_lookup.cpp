@@ -217,7 +217,7 @@ std::u16string DecodeXmlReferences(std::u16string_view text) {
 // "</" only move forwards as the tags do, so the walk reads the text once.
 //
 // The names are kept as places in the text, in one table with open addressing (of a
-// power-of-two size, at most half full), so that a data file of many names costs no
+// power-of-two size, at most four fifths full), so that a data file of many names costs no
 // allocation per name and a look-up mostly reads one slot.
 template <typename Unit>
 struct PlaceholderValues::TagIndex {
@@ -321,7 +321,7 @@ struct PlaceholderValues::TagIndex {
 
   // The name's slot, and whether it is new; a new slot is to be filled.
   std::pair<Slot&, bool> Insert(View name) {
-    if (2 * (used_ + 1) > slots_.size()) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
       std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
       old.swap(slots_);
       for (const Slot& slot : old) {
