@@ -76,8 +76,10 @@ struct Placeholder {
 
 struct Pass {
   NameId name;
-  std::u16string spelling;  // the name as it was asked for
-  std::u16string value;
+  // The name as it was asked for, and its value: kept in the expansion's store of texts, or
+  // (a name that a value brings in) in its value there.
+  std::u16string_view spelling;
+  std::u16string_view value;
   std::vector<Placeholder> placeholders;
   std::size_t written = kNotYet;  // where the output holds the filled value, while it does
   std::size_t writtenLength = 0;  // and its length there, in the output's code units
@@ -278,8 +280,8 @@ class TemplateSpellings {
   std::size_t used_ = 0;
 };
 
-// Names in upper case, kept one after another in blocks that never move, so that a new name
-// costs no allocation of its own.
+// Texts (names in upper case; the passes' spellings and values) kept one after another in
+// blocks that never move, so that a new one costs no allocation of its own.
 class NameStore {
  public:
   std::u16string_view Keep(std::u16string_view name) {
@@ -473,7 +475,12 @@ class Expansion {
   bool LeavesOpenBracket() const { return openAfterLast_; }
 
   // The passes taken so far, names and values, in their order.
-  std::deque<Pass>& Passes() { return passes_; }
+  const std::deque<Pass>& Passes() const { return passes_; }
+  // Keeps only the passes, for a replay of their values.
+  void KeepOnlyPasses() {
+    ForgetNames();
+    templatePlaceholders_ = {};
+  }
 
  private:
   NameId NameOf(std::u16string_view spelling);
@@ -517,6 +524,8 @@ class Expansion {
   SpellingIndex<char16_t> byValueSpelling_;
   SpellingIndex<char16_t> byUpperCase_;
   NameStore upperCaseNames_;
+  NameStore texts_;      // the passes' spellings and values, one after another
+  std::u16string asked_;  // the name being asked for
   std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
   // While the text is written as UTF-8: the short values without placeholders, most of
   // them, encoded once, one after another. By pass, whether its value is among them, and
@@ -695,8 +704,14 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   }
   Pass& pass = passes_.emplace_back();
   pass.name = name;
-  pass.spelling = std::forward<Spelled>(spelling);
-  pass.value = lookup(pass.spelling);
+  if constexpr (std::is_same_v<std::decay_t<Spelled>, std::u16string_view>) {
+    pass.spelling = spelling;
+    asked_.assign(spelling);
+  } else {
+    asked_ = std::forward<Spelled>(spelling);
+    pass.spelling = texts_.Keep(asked_);
+  }
+  pass.value = texts_.Keep(lookup(asked_));
   const std::u16string_view value(pass.value);
   surrogates_ = surrogates_ || HasSurrogate(value);
   for (std::size_t open = value.find(u'['); open != std::u16string_view::npos;
@@ -709,7 +724,7 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
     open = close;
   }
   if (names_[name].expanding > 0) {
-    ThrowPlaceholderLoop(u"[" + pass.spelling + u"]");
+    ThrowPlaceholderLoop(u"[" + std::u16string(pass.spelling) + u"]");
   }
   Measure(pass, name);
   const auto id = static_cast<PassId>(passes_.size());
@@ -946,14 +961,13 @@ struct Filling::State {
 Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& lookup,
                  std::uint64_t maxBytes)
     : state_(std::make_unique<State>(State{templateText, {}, {}, {}})) {
-  std::deque<Pass> taken;
   const auto take = [&](auto& expansion) {
     if (expansion.ReadTemplate() && expansion.TakePasses(lookup)) {
       state_->scan = expansion.Scan();
       expansion.ForgetNames();
       return true;
     }
-    taken = std::move(expansion.Passes());
+    expansion.KeepOnlyPasses();
     return false;
   };
   bool wellFormed = false;
@@ -967,20 +981,24 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
   if (wellFormed) {
     return;
   }
-  state_->passes = std::monostate{};
   // Outside the well-formed shape: the expansion for any shape, with the values already
   // asked for.
+  const std::deque<Pass>& taken =
+      state_->WithPasses([](const auto& expansion) -> const std::deque<Pass>& {
+        return expansion.Passes();
+      });
   std::size_t replayed = 0;
   state_->whole = ExpandAnyShape(
       templateText.Decoded(),
       [&](const std::u16string& name) -> std::u16string {
         if (replayed < taken.size() && taken[replayed].spelling == name) {
-          return std::move(taken[replayed++].value);
+          return std::u16string(taken[replayed++].value);
         }
         replayed = taken.size();
         return lookup(name);
       },
       maxBytes);
+  state_->passes = std::monostate{};
 }
 
 Filling::Filling(Filling&&) noexcept = default;
