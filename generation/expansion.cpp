@@ -85,17 +85,15 @@ struct Pass {
   std::size_t writtenLength = 0;  // and its length there, in the output's code units
 };
 
-// A placeholder name, letter case aside.
+// A placeholder name, letter case aside. Its passes are kept beside it (Expansion::firstPass_
+// and laterPasses_). Places and counts in the template fit in 32 bits, as its units do.
 struct Name {
-  // The passes that replaced it after its first (Expansion::firstPass_), in order: most
-  // names have only the one.
-  std::vector<PassId> laterPasses;
   std::uint64_t waiting = 0;       // occurrences in the loop's text that wait for a pass
   std::uint64_t waitingBytes = 0;  // their size in UTF-8
   std::uint32_t expanding = 0;     // passes of this name whose values are being expanded
-  std::size_t firstAt = 0;         // its first spelling in the template: where it starts
-  std::size_t firstLength = 0;     // and its length
-  std::size_t inTemplate = 0;      // its placeholders in the template
+  std::uint32_t firstAt = 0;       // its first spelling in the template: where it starts
+  std::uint32_t firstLength = 0;   // and its length
+  std::uint32_t inTemplate = 0;    // its placeholders in the template
 };
 
 // The next "[" or "]" from position `from`, or npos.
@@ -521,6 +519,8 @@ class Expansion {
   // By name, its first pass, 0 until it has one: the one look at a name for each of the
   // template's placeholders after its first, kept small.
   std::vector<PassId> firstPass_;
+  // By name, the passes after its first, in order: most names have none.
+  std::unordered_map<NameId, std::vector<PassId>> laterPasses_;
   SpellingIndex<char16_t> byValueSpelling_;
   SpellingIndex<char16_t> byUpperCase_;
   NameStore upperCaseNames_;
@@ -689,10 +689,12 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   {
     PassId next = firstPass_[name] > since ? firstPass_[name] : 0;
     if (next == 0 && firstPass_[name] != 0) {
-      const std::vector<PassId>& passes = names_[name].laterPasses;
-      if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
-          later != passes.end()) {
-        next = *later;
+      if (const auto found = laterPasses_.find(name); found != laterPasses_.end()) {
+        const std::vector<PassId>& passes = found->second;
+        if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
+            later != passes.end()) {
+          next = *later;
+        }
       }
     }
     if (next != 0) {
@@ -731,7 +733,7 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   if (firstPass_[name] == 0) {
     firstPass_[name] = id;
   } else {
-    names_[name].laterPasses.push_back(id);
+    laterPasses_[name].push_back(id);
   }
   return id;
 }
@@ -855,6 +857,7 @@ void Expansion<Unit>::ForgetNames() {
   upperCaseNames_ = {};
   std::deque<Name>().swap(names_);
   firstPass_ = {};
+  laterPasses_ = {};
 }
 
 template <typename Unit>
