@@ -81,8 +81,6 @@ struct Pass {
   std::u16string_view spelling;
   std::u16string_view value;
   std::vector<Placeholder> placeholders;
-  std::size_t written = kNotYet;  // where the output holds the filled value, while it does
-  std::size_t writtenLength = 0;  // and its length there, in the output's code units
 };
 
 // A placeholder name, letter case aside. Its passes are kept beside it (Expansion::firstPass_
@@ -462,7 +460,9 @@ class Expansion {
   bool TakePasses(const PlaceholderLookup& lookup);
   // The template's names as they were counted: call before ForgetNames.
   TemplateScan Scan();
-  // Once the passes are taken, the names have done their part.
+  // Once the passes are taken, the spellings of the names have done their part, and once
+  // they are counted (Scan), the names.
+  void ForgetSpellings();
   void ForgetNames();
   // Writes the template with every placeholder filled.
   template <typename Out>
@@ -527,6 +527,14 @@ class Expansion {
   NameStore texts_;      // the passes' spellings and values, one after another
   std::u16string asked_;  // the name being asked for
   std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
+  // By pass, while the text is written: where the output holds its filled value, while it
+  // does, and its length there, in the output's code units. Made only for the writing, once
+  // the names have gone.
+  struct Written {
+    std::size_t at = kNotYet;
+    std::size_t length = 0;
+  };
+  std::vector<Written> written_;
   // While the text is written as UTF-8: the short values without placeholders, most of
   // them, encoded once, one after another. By pass, whether its value is among them, and
   // where it ends there (from 1; the first starts at 0).
@@ -851,10 +859,15 @@ TemplateScan Expansion<Unit>::Scan() {
 }
 
 template <typename Unit>
-void Expansion<Unit>::ForgetNames() {
+void Expansion<Unit>::ForgetSpellings() {
   byValueSpelling_ = {};
   byUpperCase_ = {};
   upperCaseNames_ = {};
+}
+
+template <typename Unit>
+void Expansion<Unit>::ForgetNames() {
+  ForgetSpellings();
   std::deque<Name>().swap(names_);
   firstPass_ = {};
   laterPasses_ = {};
@@ -892,11 +905,11 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
         return;
       }
     }
-    Pass& pass = passes_[id - 1];
-    if (pass.written != kNotYet && out.Repeat(pass.written, pass.writtenLength)) {
+    Written& written = written_[id - 1];
+    if (written.at != kNotYet && out.Repeat(written.at, written.length)) {
       return;
     }
-    pass.written = out.Position();
+    written.at = out.Position();
     frames.push_back({id});
   };
   start(first);
@@ -906,7 +919,8 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
     const std::u16string_view value(pass.value);
     if (frame.next == pass.placeholders.size()) {
       out.Value(value.substr(frame.from));
-      pass.writtenLength = out.Position() - pass.written;
+      Written& written = written_[frame.pass - 1];
+      written.length = out.Position() - written.at;
       frames.pop_back();
       continue;
     }
@@ -920,9 +934,7 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
 template <typename Unit>
 template <typename Out>
 void Expansion<Unit>::Write(Out& out) {
-  for (Pass& pass : passes_) {
-    pass.written = kNotYet;
-  }
+  written_.assign(passes_.size(), Written{});
   if constexpr (std::is_same_v<Out, ByteOutput>) {
     if (out.WritesUtf8()) {
       EncodeShortValues();
@@ -939,6 +951,7 @@ void Expansion<Unit>::Write(Out& out) {
     open = text.find(Unit('['), from);
   }
   out.Template(text.substr(from));
+  written_ = {};
 }
 
 }  // namespace
@@ -966,6 +979,7 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
     : state_(std::make_unique<State>(State{templateText, {}, {}, {}})) {
   const auto take = [&](auto& expansion) {
     if (expansion.ReadTemplate() && expansion.TakePasses(lookup)) {
+      expansion.ForgetSpellings();
       state_->scan = expansion.Scan();
       expansion.ForgetNames();
       return true;
