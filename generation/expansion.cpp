@@ -351,7 +351,13 @@ class ByteOutput {
   // What is held is handed on once it reaches pieceBytes.
   ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn,
              std::size_t pieceBytes)
-      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {}
+      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {
+    // Room for a piece and what may come over it before it is handed on, so that the bytes
+    // held are never copied to grow; what is not written to takes no memory.
+    if (handOn_ != nullptr) {
+      bytes.reserve(piece_ + piece_ / 2);
+    }
+  }
 
   std::size_t Position() const { return handedOn_ + bytes.size(); }
   // Appends again what was written from `from` on, when it is still held.
@@ -550,6 +556,13 @@ class Expansion {
     }
     shortValue_.resize(passes_.size());
     shortValueEnds_.resize(passes_.size() + 1);
+    std::size_t size = 0;
+    for (const Pass& pass : passes_) {
+      if (pass.placeholders.empty() && pass.value.size() <= kShortValueUnits) {
+        size += Utf8Size(pass.value);
+      }
+    }
+    shortValues_.reserve(size);
     for (std::size_t i = 0; i < passes_.size(); ++i) {
       const Pass& pass = passes_[i];
       shortValue_[i] = pass.placeholders.empty() && pass.value.size() <= kShortValueUnits;
@@ -685,8 +698,6 @@ bool Expansion<Unit>::ReadTemplate() {
     name.inTemplate += slot.count;
     name.waitingBytes += slot.count * (Utf8SizeOf(spellings.Spelling(slot)) + 2);
   });
-  // Kept until the result is written: no more room than it needs.
-  templatePlaceholders_.shrink_to_fit();
   return true;
 }
 
@@ -899,7 +910,7 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
   std::vector<WriteFrame>& frames = writeFrames_;
   const auto start = [&](PassId id) {
     if constexpr (std::is_same_v<Out, ByteOutput>) {
-      if (!shortValue_.empty() && shortValue_[id - 1]) {
+      if (out.WritesUtf8() && !shortValue_.empty() && shortValue_[id - 1]) {
         const std::size_t from = shortValueEnds_[id - 1];
         out.Encoded(std::string_view(shortValues_).substr(from, shortValueEnds_[id] - from));
         return;
@@ -934,11 +945,16 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
 template <typename Unit>
 template <typename Out>
 void Expansion<Unit>::Write(Out& out) {
-  written_.assign(passes_.size(), Written{});
+  bool allShort = false;
   if constexpr (std::is_same_v<Out, ByteOutput>) {
     if (out.WritesUtf8()) {
       EncodeShortValues();
+      allShort = std::find(shortValue_.begin(), shortValue_.end(), false) == shortValue_.end();
     }
+  }
+  // Where the values were written is looked up only for the others.
+  if (!allShort) {
+    written_.assign(passes_.size(), Written{});
   }
   const View text = mal_;
   std::size_t from = 0;
