@@ -847,24 +847,27 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
 template <typename Unit>
 TemplateScan Expansion<Unit>::Scan() {
   TemplateScan scan;
-  scan.asks.resize(passes_.size());
-  std::vector<std::pair<std::size_t, TemplateScan::Ask*>> byPlace;
-  for (std::size_t i = 0; i < passes_.size(); ++i) {
-    const Name& name = names_[passes_[i].name];
-    TemplateScan::Ask& ask = scan.asks[i];
-    ask.first = firstPass_[passes_[i].name] == i + 1;
-    if (ask.first && name.inTemplate > 0) {
-      ask.count = name.inTemplate;
-      byPlace.emplace_back(name.firstAt, &ask);
-    }
-  }
-  std::sort(byPlace.begin(), byPlace.end());
+  // The template's names were made in the order in which they first stand there (a value's
+  // names after them have no place in the template), so their lines are counted in one walk.
+  std::vector<std::size_t> lineOf(names_.size());
   LineCounter<Unit> lines(mal_);
-  for (auto& [at, ask] : byPlace) {
-    ask->line = lines.LineAt(at);
+  for (std::size_t id = 0; id < names_.size(); ++id) {
+    if (names_[id].inTemplate > 0) {
+      lineOf[id] = lines.LineAt(names_[id].firstAt);
+    }
   }
   if (openAfterLast_) {
     scan.unclosedLine = lines.LineAt(openAt_);
+  }
+  scan.asks.resize(passes_.size());
+  for (std::size_t i = 0; i < passes_.size(); ++i) {
+    const NameId id = passes_[i].name;
+    TemplateScan::Ask& ask = scan.asks[i];
+    ask.first = firstPass_[id] == i + 1;
+    if (ask.first && names_[id].inTemplate > 0) {
+      ask.count = names_[id].inTemplate;
+      ask.line = lineOf[id];
+    }
   }
   return scan;
 }
