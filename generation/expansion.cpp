@@ -490,6 +490,7 @@ class Expansion {
   NameId NameOf(std::u16string_view spelling);
   NameId TemplateNameOf(View spelling);
   NameId NameOfKept(std::u16string_view upper);
+  void IndexUpperCase();
   std::u16string Spelling(View spelling) const;
   std::uint64_t Utf8SizeOf(View piece) const;
   // The pass that replaces a placeholder of the name brought in by pass `since`: an earlier
@@ -529,6 +530,7 @@ class Expansion {
   std::unordered_map<NameId, std::vector<PassId>> laterPasses_;
   SpellingIndex<char16_t> byValueSpelling_;
   SpellingIndex<char16_t> byUpperCase_;
+  bool upperCaseIndexed_ = true;  // byUpperCase_ holds every name
   NameStore upperCaseNames_;
   NameStore texts_;      // the passes' spellings and values, one after another
   std::u16string asked_;  // the name being asked for
@@ -592,9 +594,30 @@ template <typename Unit>
 NameId Expansion<Unit>::NameOf(std::u16string_view spelling) {
   NameId& id = byValueSpelling_.Find(spelling);
   if (id == kNoName) {
+    if (!upperCaseIndexed_) {
+      IndexUpperCase();
+    }
     id = NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(spelling)));
   }
   return id;
+}
+
+// The names so far are the template's: each in upper case again from its first spelling.
+template <typename Unit>
+void Expansion<Unit>::IndexUpperCase() {
+  upperCaseIndexed_ = true;
+  for (std::size_t id = 0; id < names_.size(); ++id) {
+    const View first = mal_.substr(names_[id].firstAt, names_[id].firstLength);
+    const std::u16string_view upper = [&] {
+      if constexpr (std::is_same_v<Unit, char>) {
+        if (IsAscii(first)) {
+          return upperCaseNames_.KeepAsciiUpperCase(first);
+        }
+      }
+      return upperCaseNames_.Keep(AnsiUpperCase(Spelling(first)));
+    }();
+    byUpperCase_.Find(upper) = static_cast<NameId>(id);
+  }
 }
 
 // A name of ASCII bytes, most names, is put in upper case as it stands; any other is decoded
@@ -698,6 +721,11 @@ bool Expansion<Unit>::ReadTemplate() {
     name.inTemplate += slot.count;
     name.waitingBytes += slot.count * (Utf8SizeOf(spellings.Spelling(slot)) + 2);
   });
+  // Only a value's placeholders ask for names by their upper case from now on: the index
+  // is made again if one does, and most values have none.
+  byUpperCase_ = {};
+  upperCaseNames_ = {};
+  upperCaseIndexed_ = false;
   return true;
 }
 
