@@ -875,27 +875,27 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
 template <typename Unit>
 TemplateScan Expansion<Unit>::Scan() {
   TemplateScan scan;
-  // The template's names were made in the order in which they first stand there (a value's
-  // names after them have no place in the template), so their lines are counted in one walk.
-  std::vector<std::size_t> lineOf(names_.size());
-  LineCounter<Unit> lines(mal_);
-  for (std::size_t id = 0; id < names_.size(); ++id) {
-    if (names_[id].inTemplate > 0) {
-      lineOf[id] = lines.LineAt(names_[id].firstAt);
-    }
-  }
-  if (openAfterLast_) {
-    scan.unclosedLine = lines.LineAt(openAt_);
-  }
   scan.asks.resize(passes_.size());
   for (std::size_t i = 0; i < passes_.size(); ++i) {
     const NameId id = passes_[i].name;
     TemplateScan::Ask& ask = scan.asks[i];
     ask.first = firstPass_[id] == i + 1;
-    if (ask.first && names_[id].inTemplate > 0) {
+    if (ask.first) {
       ask.count = names_[id].inTemplate;
-      ask.line = lineOf[id];
     }
+  }
+  // The template's names were made in the order in which they first stand there (a value's
+  // names after them have no place in the template), so their lines are counted in one walk
+  // and noted at their first asks.
+  LineCounter<Unit> lines(mal_);
+  for (std::size_t id = 0; id < names_.size(); ++id) {
+    if (names_[id].inTemplate > 0 && firstPass_[id] != 0) {
+      scan.asks[firstPass_[id] - 1].line =
+          static_cast<std::uint32_t>(lines.LineAt(names_[id].firstAt));
+    }
+  }
+  if (openAfterLast_) {
+    scan.unclosedLine = lines.LineAt(openAt_);
   }
   return scan;
 }

@@ -46,7 +46,7 @@ PlaceholdersByName ScanTemplate(std::basic_string_view<Unit> text, const Decode&
     }
     auto& found = bySpelling[text.substr(open + 1, close - open - 1)];
     if (found.count++ == 0) {
-      found.line = lines.LineAt(open);
+      found.line = static_cast<std::uint32_t>(lines.LineAt(open));
     }
     from = close + 1;
   }
