@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -74,13 +75,22 @@ struct Placeholder {
   PassId pass = 0;  // the pass that replaces it, once known
 };
 
+// Kept small, as a long template takes a pass for each of its names: sizes in 32 bits (a
+// longer value is refused as too large before it is kept), its value's placeholders by
+// their place among all the passes' placeholders (Expansion::placeholders_).
 struct Pass {
-  NameId name;
+  NameId name = 0;
+  std::uint32_t placeholderCount = 0;
+  std::size_t placeholdersFrom = 0;
   // The name as it was asked for, and its value: kept in the expansion's store of texts, or
   // (a name that a value brings in) in its value there.
-  std::u16string_view spelling;
-  std::u16string_view value;
-  std::vector<Placeholder> placeholders;
+  const char16_t* spelling = nullptr;
+  const char16_t* value = nullptr;
+  std::uint32_t spellingSize = 0;
+  std::uint32_t valueSize = 0;
+
+  std::u16string_view Spelling() const { return {spelling, spellingSize}; }
+  std::u16string_view Value() const { return {value, valueSize}; }
 };
 
 // A placeholder name, letter case aside. Its passes are kept beside it (Expansion::firstPass_
@@ -478,6 +488,11 @@ class Expansion {
   bool HoldsNonAscii() const;
   bool LeavesOpenBracket() const { return openAfterLast_; }
 
+  // A pass's placeholders.
+  std::span<const Placeholder> PlaceholdersOf(const Pass& pass) const {
+    return std::span<const Placeholder>(placeholders_).subspan(pass.placeholdersFrom,
+                                                                pass.placeholderCount);
+  }
   // The passes taken so far, names and values, in their order.
   const std::deque<Pass>& Passes() const { return passes_; }
   // Keeps only the passes, for a replay of their values.
@@ -533,6 +548,7 @@ class Expansion {
   bool upperCaseIndexed_ = true;  // byUpperCase_ holds every name
   NameStore upperCaseNames_;
   NameStore texts_;      // the passes' spellings and values, one after another
+  std::vector<Placeholder> placeholders_;  // the passes' values' placeholders, pass by pass
   std::u16string asked_;  // the name being asked for
   std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
   // By pass, while the text is written: where the output holds its filled value, while it
@@ -560,16 +576,16 @@ class Expansion {
     shortValueEnds_.resize(passes_.size() + 1);
     std::size_t size = 0;
     for (const Pass& pass : passes_) {
-      if (pass.placeholders.empty() && pass.value.size() <= kShortValueUnits) {
-        size += Utf8Size(pass.value);
+      if (pass.placeholderCount == 0 && pass.valueSize <= kShortValueUnits) {
+        size += Utf8Size(pass.Value());
       }
     }
     shortValues_.reserve(size);
     for (std::size_t i = 0; i < passes_.size(); ++i) {
       const Pass& pass = passes_[i];
-      shortValue_[i] = pass.placeholders.empty() && pass.value.size() <= kShortValueUnits;
+      shortValue_[i] = pass.placeholderCount == 0 && pass.valueSize <= kShortValueUnits;
       if (shortValue_[i]) {
-        AppendUtf8(shortValues_, pass.value);
+        AppendUtf8(shortValues_, pass.Value());
       }
       shortValueEnds_[i + 1] = shortValues_.size();
     }
@@ -753,15 +769,25 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   }
   Pass& pass = passes_.emplace_back();
   pass.name = name;
+  std::u16string_view kept;
   if constexpr (std::is_same_v<std::decay_t<Spelled>, std::u16string_view>) {
-    pass.spelling = spelling;
+    kept = spelling;
     asked_.assign(spelling);
   } else {
     asked_ = std::forward<Spelled>(spelling);
-    pass.spelling = texts_.Keep(asked_);
+    kept = texts_.Keep(asked_);
   }
-  pass.value = texts_.Keep(lookup(asked_));
-  const std::u16string_view value(pass.value);
+  pass.spelling = kept.data();
+  pass.spellingSize = static_cast<std::uint32_t>(kept.size());
+  std::u16string found = lookup(asked_);
+  // Such a value makes the text too large wherever it goes.
+  if (found.size() > std::numeric_limits<std::uint32_t>::max()) {
+    ThrowTooLarge();
+  }
+  const std::u16string_view value = texts_.Keep(found);
+  pass.value = value.data();
+  pass.valueSize = static_cast<std::uint32_t>(value.size());
+  pass.placeholdersFrom = placeholders_.size();
   surrogates_ = surrogates_ || HasSurrogate(value);
   for (std::size_t open = value.find(u'['); open != std::u16string_view::npos;
        open = value.find(u'[', open + 1)) {
@@ -769,11 +795,12 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
     if (close == std::u16string_view::npos || value[close] == u'[') {
       return std::nullopt;
     }
-    pass.placeholders.push_back({open, close, NameOf(value.substr(open + 1, close - open - 1))});
+    placeholders_.push_back({open, close, NameOf(value.substr(open + 1, close - open - 1))});
+    ++pass.placeholderCount;
     open = close;
   }
   if (names_[name].expanding > 0) {
-    ThrowPlaceholderLoop(u"[" + std::u16string(pass.spelling) + u"]");
+    ThrowPlaceholderLoop(u"[" + std::u16string(pass.Spelling()) + u"]");
   }
   Measure(pass, name);
   const auto id = static_cast<PassId>(passes_.size());
@@ -791,7 +818,7 @@ template <typename Unit>
 void Expansion<Unit>::Measure(Pass& pass, NameId name) {
   Name& replaced = names_[name];
   const std::uint64_t copies = replaced.waiting;
-  const std::uint64_t valueBytes = Utf8Size(pass.value);
+  const std::uint64_t valueBytes = Utf8Size(pass.Value());
   if (valueBytes > 0 && copies > maxBytes_ / valueBytes) {
     ThrowTooLarge();
   }
@@ -801,8 +828,8 @@ void Expansion<Unit>::Measure(Pass& pass, NameId name) {
   }
   replaced.waiting = 0;
   replaced.waitingBytes = 0;
-  const std::u16string_view value(pass.value);
-  for (const Placeholder& p : pass.placeholders) {
+  const std::u16string_view value = pass.Value();
+  for (const Placeholder& p : PlaceholdersOf(pass)) {
     Name& brought = names_[p.name];
     brought.waiting += copies;
     brought.waitingBytes += copies * Utf8Size(value.substr(p.open, p.close - p.open + 1));
@@ -827,20 +854,22 @@ bool Expansion<Unit>::Expand(PassId first, const PlaceholderLookup& lookup) {
   while (!frames.empty()) {
     Frame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
-    if (frame.next == pass.placeholders.size()) {
+    if (frame.next == pass.placeholderCount) {
       names_[pass.name].expanding -= 1;
       frames.pop_back();
       continue;
     }
-    Placeholder& p = pass.placeholders[frame.next++];
+    // By its place: a new pass adds placeholders after it.
+    const std::size_t at = pass.placeholdersFrom + frame.next++;
+    const Placeholder p = placeholders_[at];
     const std::size_t before = passes_.size();
     const std::u16string_view spelling =
-        std::u16string_view(pass.value).substr(p.open + 1, p.close - p.open - 1);
+        pass.Value().substr(p.open + 1, p.close - p.open - 1);
     const std::optional<PassId> id = PassFor(p.name, frame.pass, spelling, lookup);
     if (!id) {
       return false;
     }
-    p.pass = *id;
+    placeholders_[at].pass = *id;
     if (passes_.size() > before) {
       enter(*id);
     }
@@ -920,10 +949,10 @@ bool Expansion<Unit>::HoldsNonAscii() const {
   if (literalNonAscii_) {
     return true;
   }
-  return std::any_of(passes_.begin(), passes_.end(), [](const Pass& pass) {
-    const std::u16string_view value(pass.value);
+  return std::any_of(passes_.begin(), passes_.end(), [this](const Pass& pass) {
+    const std::u16string_view value = pass.Value();
     std::size_t from = 0;
-    for (const Placeholder& p : pass.placeholders) {
+    for (const Placeholder& p : PlaceholdersOf(pass)) {
       if (tandrel::HoldsNonAscii(value.substr(from, p.open - from))) {
         return true;
       }
@@ -958,15 +987,15 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
   while (!frames.empty()) {
     WriteFrame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
-    const std::u16string_view value(pass.value);
-    if (frame.next == pass.placeholders.size()) {
+    const std::u16string_view value = pass.Value();
+    if (frame.next == pass.placeholderCount) {
       out.Value(value.substr(frame.from));
       Written& written = written_[frame.pass - 1];
       written.length = out.Position() - written.at;
       frames.pop_back();
       continue;
     }
-    const Placeholder& p = pass.placeholders[frame.next++];
+    const Placeholder& p = placeholders_[pass.placeholdersFrom + frame.next++];
     out.Value(value.substr(frame.from, p.open - frame.from));
     frame.from = p.close + 1;
     start(p.pass);
@@ -1055,8 +1084,8 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
   state_->whole = ExpandAnyShape(
       templateText.Decoded(),
       [&](const std::u16string& name) -> std::u16string {
-        if (replayed < taken.size() && taken[replayed].spelling == name) {
-          return std::u16string(taken[replayed++].value);
+        if (replayed < taken.size() && taken[replayed].Spelling() == name) {
+          return std::u16string(taken[replayed++].Value());
         }
         replayed = taken.size();
         return lookup(name);
