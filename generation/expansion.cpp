@@ -530,7 +530,9 @@ class Expansion {
   const TemplateText& template_;
   const View mal_;
   const std::uint64_t maxBytes_;
-  std::vector<std::uint32_t> templatePlaceholders_;  // their names, then their passes
+  // The template's placeholders: their names, then their passes. A deque grows without
+  // copying and without leaving the room it grew out of behind, a long template has many.
+  std::deque<std::uint32_t> templatePlaceholders_;
   std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
   bool surrogates_ = false;       // the template or a value holds a surrogate code unit
   bool literalNonAscii_ = false;  // the template's text outside its placeholders does

@@ -232,6 +232,16 @@ struct PlaceholderValues::TagIndex {
     constexpr View tagStart = kTagStartIn<Unit>.View();
     constexpr View tagEnd = kTagEndIn<Unit>.View();
     constexpr View valueEnd = kValueEndIn<Unit>.View();
+    // The table is made once at the size of all the tags, so that it never grows.
+    std::size_t tags = 0;
+    for (std::size_t tag = text.find(tagStart); tag != npos; tag = text.find(tagStart, tag + 1)) {
+      ++tags;
+    }
+    std::size_t size = 16;
+    while (5 * tags > 4 * size) {
+      size *= 2;
+    }
+    slots_.resize(size);
     CommentRanges<Unit> comments(text);
     std::size_t nameEnd = 0;
     std::size_t valueStop = 0;
