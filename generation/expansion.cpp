@@ -82,14 +82,14 @@ struct Pass {
   NameId name = 0;
   std::uint32_t placeholderCount = 0;
   std::size_t placeholdersFrom = 0;
-  // The name as it was asked for, and its value: kept in the expansion's store of texts, or
-  // (a name that a value brings in) in its value there.
+  // The name as it was asked for, and its value, kept in the expansion's store of texts. A
+  // name that a value brings in is spelt in its value there; a name of the template's own
+  // level (spelling null) as the name first stands in the template (Expansion::SpellingOf).
   const char16_t* spelling = nullptr;
   const char16_t* value = nullptr;
   std::uint32_t spellingSize = 0;
   std::uint32_t valueSize = 0;
 
-  std::u16string_view Spelling() const { return {spelling, spellingSize}; }
   std::u16string_view Value() const { return {value, valueSize}; }
 };
 
@@ -495,9 +495,18 @@ class Expansion {
   }
   // The passes taken so far, names and values, in their order.
   const std::deque<Pass>& Passes() const { return passes_; }
-  // Keeps only the passes, for a replay of their values.
-  void KeepOnlyPasses() {
-    ForgetNames();
+  // The name as the pass asked for it.
+  std::u16string SpellingOf(const Pass& pass) const {
+    if (pass.spelling != nullptr) {
+      return std::u16string(pass.spelling, pass.spellingSize);
+    }
+    const Name& name = names_[pass.name];
+    return Spelling(mal_.substr(name.firstAt, name.firstLength));
+  }
+  // Keeps only what a replay of the passes reads: the passes, and the names their spellings
+  // come from.
+  void KeepForReplay() {
+    ForgetSpellings();
     templatePlaceholders_ = {};
   }
 
@@ -771,16 +780,13 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
   }
   Pass& pass = passes_.emplace_back();
   pass.name = name;
-  std::u16string_view kept;
   if constexpr (std::is_same_v<std::decay_t<Spelled>, std::u16string_view>) {
-    kept = spelling;
+    pass.spelling = spelling.data();
+    pass.spellingSize = static_cast<std::uint32_t>(spelling.size());
     asked_.assign(spelling);
   } else {
     asked_ = std::forward<Spelled>(spelling);
-    kept = texts_.Keep(asked_);
   }
-  pass.spelling = kept.data();
-  pass.spellingSize = static_cast<std::uint32_t>(kept.size());
   std::u16string found = lookup(asked_);
   // Such a value makes the text too large wherever it goes.
   if (found.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -802,7 +808,7 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
     open = close;
   }
   if (names_[name].expanding > 0) {
-    ThrowPlaceholderLoop(u"[" + std::u16string(pass.Spelling()) + u"]");
+    ThrowPlaceholderLoop(u"[" + asked_ + u"]");
   }
   Measure(pass, name);
   const auto id = static_cast<PassId>(passes_.size());
@@ -1062,7 +1068,7 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
       expansion.ForgetNames();
       return true;
     }
-    expansion.KeepOnlyPasses();
+    expansion.KeepForReplay();
     return false;
   };
   bool wellFormed = false;
@@ -1078,21 +1084,20 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
   }
   // Outside the well-formed shape: the expansion for any shape, with the values already
   // asked for.
-  const std::deque<Pass>& taken =
-      state_->WithPasses([](const auto& expansion) -> const std::deque<Pass>& {
-        return expansion.Passes();
-      });
-  std::size_t replayed = 0;
-  state_->whole = ExpandAnyShape(
-      templateText.Decoded(),
-      [&](const std::u16string& name) -> std::u16string {
-        if (replayed < taken.size() && taken[replayed].Spelling() == name) {
-          return std::u16string(taken[replayed++].Value());
-        }
-        replayed = taken.size();
-        return lookup(name);
-      },
-      maxBytes);
+  state_->whole = state_->WithPasses([&](const auto& expansion) {
+    const std::deque<Pass>& taken = expansion.Passes();
+    std::size_t replayed = 0;
+    return ExpandAnyShape(
+        templateText.Decoded(),
+        [&](const std::u16string& name) -> std::u16string {
+          if (replayed < taken.size() && expansion.SpellingOf(taken[replayed]) == name) {
+            return std::u16string(taken[replayed++].Value());
+          }
+          replayed = taken.size();
+          return lookup(name);
+        },
+        maxBytes);
+  });
   state_->passes = std::monostate{};
 }
 
