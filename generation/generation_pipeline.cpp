@@ -36,6 +36,13 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
   }
 }
 
+// Lets an object's memory go. Assigning an empty text may keep the room of the old one.
+template <typename Object>
+void Release(Object& object) {
+  Object empty{};
+  std::swap(object, empty);
+}
+
 // The largest template whose filled files get the check beside the pipeline's own (such as
 // the preview's fit of the values): a few thousand labels. A larger one, a whole batch in one
 // file, is filled at the speed of the disk, with a note that it was not checked.
@@ -186,9 +193,9 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   }
   // The data has done its part: it is let go before the printer file is written.
   values.reset();
-  document = {};
-  dataText = {};
-  data = {};
+  Release(document);
+  Release(dataText);
+  Release(data);
   outcome.warnings = TemplateWarnings(outcome.filled);
   outcome.warnings.insert(outcome.warnings.end(), outcome.printerNotes.begin(),
                           outcome.printerNotes.end());

@@ -265,7 +265,6 @@ struct PlaceholderValues::TagIndex {
         continue;
       }
       slot.nameAt = static_cast<std::uint32_t>(nameStart);
-      slot.nameSize = static_cast<std::uint32_t>(name.size());
       if (valueStop != npos) {
         slot.valueAt = static_cast<std::uint32_t>(valueStart);
         slot.valueSize = static_cast<std::uint32_t>(valueStop - valueStart);
@@ -297,24 +296,31 @@ struct PlaceholderValues::TagIndex {
   bool any = false;  // the data holds a tag
 
  private:
+  // 16 bytes: a data file of many names has a slot and a fifth more for each. A name runs
+  // from its place to the `">` that ends its tag.
   struct Slot {
-    std::uint32_t hash = 0;
     std::uint32_t nameAt = 0;
-    std::uint32_t nameSize = 0;
     std::uint32_t valueAt = 0;
     std::uint32_t valueSize = 0;
-    bool used = false;
-    bool repeated = false;
-    bool commented = false;
+    std::uint16_t check = 0;  // the top bits of the name's hash, to pass over most others
+    bool used : 1 = false;
+    bool repeated : 1 = false;
+    bool commented : 1 = false;
   };
 
   static std::uint32_t Hash(View name) { return static_cast<std::uint32_t>(std::hash<View>()(name)); }
+  static std::uint16_t Check(std::uint32_t hash) { return static_cast<std::uint16_t>(hash >> 16); }
+  View NameOf(const Slot& slot) const {
+    return text.substr(slot.nameAt, text.find(kTagEndIn<Unit>.View(), slot.nameAt) - slot.nameAt);
+  }
   bool Holds(const Slot& slot, std::uint32_t hash, View name) const {
-    return slot.hash == hash && text.substr(slot.nameAt, slot.nameSize) == name;
+    return slot.check == Check(hash) && text.substr(slot.nameAt, name.size()) == name &&
+           text.substr(slot.nameAt + name.size()).starts_with(kTagEndIn<Unit>.View());
   }
 
+  // No name of a tag holds `">`.
   const Slot* Find(View name) const {
-    if (slots_.empty()) {
+    if (slots_.empty() || name.find(kTagEndIn<Unit>.View()) != View::npos) {
       return nullptr;
     }
     const std::uint32_t hash = Hash(name);
@@ -336,7 +342,7 @@ struct PlaceholderValues::TagIndex {
       old.swap(slots_);
       for (const Slot& slot : old) {
         if (slot.used) {
-          std::size_t i = slot.hash & (slots_.size() - 1);
+          std::size_t i = Hash(NameOf(slot)) & (slots_.size() - 1);
           while (slots_[i].used) {
             i = (i + 1) & (slots_.size() - 1);
           }
@@ -349,7 +355,7 @@ struct PlaceholderValues::TagIndex {
       Slot& slot = slots_[i];
       if (!slot.used) {
         slot.used = true;
-        slot.hash = hash;
+        slot.check = Check(hash);
         ++used_;
         return {slot, true};
       }
