@@ -203,8 +203,8 @@ class TemplateSpellings {
     std::uint32_t hash = 0;
     std::uint32_t size = 0;
     NameId id = kEmpty;
-    std::uint32_t count = 0;  // its placeholders in the template
-    std::uint32_t first = 0;  // where the first of them starts, after its "["
+    std::uint32_t count = 0;        // its placeholders in the template
+    std::uint32_t first = 0;        // where the first of them starts, after its "["
     Unit units[kInlineUnits] = {};  // the spelling, when it is short
   };
 
@@ -490,8 +490,8 @@ class Expansion {
 
   // A pass's placeholders.
   std::span<const Placeholder> PlaceholdersOf(const Pass& pass) const {
-    return std::span<const Placeholder>(placeholders_).subspan(pass.placeholdersFrom,
-                                                                pass.placeholderCount);
+    return std::span<const Placeholder>(placeholders_)
+        .subspan(pass.placeholdersFrom, pass.placeholderCount);
   }
   // The passes taken so far, names and values, in their order.
   const std::deque<Pass>& Passes() const { return passes_; }
@@ -542,7 +542,7 @@ class Expansion {
   // The template's placeholders: their names, then their passes. A deque grows without
   // copying and without leaving the room it grew out of behind, a long template has many.
   std::deque<std::uint32_t> templatePlaceholders_;
-  std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
+  std::uint64_t bytes_ = 0;       // the size of the loop's text in UTF-8
   bool surrogates_ = false;       // the template or a value holds a surrogate code unit
   bool literalNonAscii_ = false;  // the template's text outside its placeholders does
   bool openAfterLast_ = false;    // a "[" of the template has no "]" after it
@@ -558,10 +558,10 @@ class Expansion {
   SpellingIndex<char16_t> byUpperCase_;
   bool upperCaseIndexed_ = true;  // byUpperCase_ holds every name
   NameStore upperCaseNames_;
-  NameStore texts_;      // the passes' spellings and values, one after another
+  NameStore texts_;                        // the passes' spellings and values, one after another
   std::vector<Placeholder> placeholders_;  // the passes' values' placeholders, pass by pass
-  std::u16string asked_;  // the name being asked for
-  std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
+  std::u16string asked_;                   // the name being asked for
+  std::vector<WriteFrame> writeFrames_;    // kept from one placeholder to the next
   // By pass, while the text is written: where the output holds its filled value, while it
   // does, and its length there, in the output's code units. Made only for the writing, once
   // the names have gone.
@@ -721,7 +721,8 @@ bool Expansion<Unit>::ReadTemplate() {
       if (lookForNonAscii && !literalNonAscii_) {
         literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal, open - literal));
       }
-      ahead[found] = {open + 1, close - open - 1, spellings.Hash(text.substr(open + 1, close - open - 1))};
+      ahead[found] = {open + 1, close - open - 1,
+                      spellings.Hash(text.substr(open + 1, close - open - 1))};
       spellings.Prefetch(ahead[found].hash);
       literal = close + 1;
       open = text.find(Unit('['), close + 1);
@@ -871,8 +872,7 @@ bool Expansion<Unit>::Expand(PassId first, const PlaceholderLookup& lookup) {
     const std::size_t at = pass.placeholdersFrom + frame.next++;
     const Placeholder p = placeholders_[at];
     const std::size_t before = passes_.size();
-    const std::u16string_view spelling =
-        pass.Value().substr(p.open + 1, p.close - p.open - 1);
+    const std::u16string_view spelling = pass.Value().substr(p.open + 1, p.close - p.open - 1);
     const std::optional<PassId> id = PassFor(p.name, frame.pass, spelling, lookup);
     if (!id) {
       return false;

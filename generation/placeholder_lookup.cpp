@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -308,7 +308,9 @@ struct PlaceholderValues::TagIndex {
     bool commented : 1 = false;
   };
 
-  static std::uint32_t Hash(View name) { return static_cast<std::uint32_t>(std::hash<View>()(name)); }
+  static std::uint32_t Hash(View name) {
+    return static_cast<std::uint32_t>(std::hash<View>()(name));
+  }
   static std::uint16_t Check(std::uint32_t hash) { return static_cast<std::uint16_t>(hash >> 16); }
   View NameOf(const Slot& slot) const {
     return text.substr(slot.nameAt, text.find(kTagEndIn<Unit>.View(), slot.nameAt) - slot.nameAt);
