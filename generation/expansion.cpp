@@ -1,11 +1,13 @@
 #include "generation/expansion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -73,24 +75,33 @@ struct Placeholder {
   PassId pass = 0;  // the pass that replaces it, once known
 };
 
+// Kept small, as a long template takes a pass for each of its names: sizes in 32 bits (a
+// longer value is refused as too large before it is kept), its value's placeholders by
+// their place among all the passes' placeholders (Expansion::placeholders_).
 struct Pass {
-  NameId name;
-  std::u16string spelling;  // the name as it was asked for
-  std::u16string value;
-  std::vector<Placeholder> placeholders;
-  std::size_t written = kNotYet;  // where the output holds the filled value, while it does
-  std::size_t writtenLength = 0;  // and its length there, in the output's code units
+  NameId name = 0;
+  std::uint32_t placeholderCount = 0;
+  std::size_t placeholdersFrom = 0;
+  // The name as it was asked for, and its value, kept in the expansion's store of texts. A
+  // name that a value brings in is spelt in its value there; a name of the template's own
+  // level (spelling null) as the name first stands in the template (Expansion::SpellingOf).
+  const char16_t* spelling = nullptr;
+  const char16_t* value = nullptr;
+  std::uint32_t spellingSize = 0;
+  std::uint32_t valueSize = 0;
+
+  std::u16string_view Value() const { return {value, valueSize}; }
 };
 
-// A placeholder name, letter case aside.
+// A placeholder name, letter case aside. Its passes are kept beside it (Expansion::firstPass_
+// and laterPasses_). Places and counts in the template fit in 32 bits, as its units do.
 struct Name {
-  std::vector<PassId> passes;      // the passes that replaced it, in order
   std::uint64_t waiting = 0;       // occurrences in the loop's text that wait for a pass
   std::uint64_t waitingBytes = 0;  // their size in UTF-8
   std::uint32_t expanding = 0;     // passes of this name whose values are being expanded
-  std::size_t firstAt = 0;         // its first spelling in the template: where it starts
-  std::size_t firstLength = 0;     // and its length
-  std::size_t inTemplate = 0;      // its placeholders in the template
+  std::uint32_t firstAt = 0;       // its first spelling in the template: where it starts
+  std::uint32_t firstLength = 0;   // and its length
+  std::uint32_t inTemplate = 0;    // its placeholders in the template
 };
 
 // The next "[" or "]" from position `from`, or npos.
@@ -121,7 +132,9 @@ bool HoldsNonAscii(std::string_view text) {
 constexpr NameId kNoName = std::numeric_limits<NameId>::max();
 
 // Name ids by exact spelling, for the placeholders of a long template: open addressing in a
-// table of a power-of-two size, each slot keeping its spelling's hash, so that a look-up
+// table of a power-of-two size, at most four fifths full (a few neighbouring slots read for
+// a look-up cost less than the memory of a sparser table), each slot keeping its spelling's
+// hash, so that a look-up
 // mostly reads one slot and one spelling. The spellings stay in the texts they came from.
 template <typename Unit>
 class SpellingIndex {
@@ -130,18 +143,18 @@ class SpellingIndex {
 
   // The id of the spelling, kNoName (to be set) the first time it is asked for.
   NameId& Find(View spelling) {
-    if (2 * (used_ + 1) > slots_.size()) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
       Grow();
     }
-    const std::size_t hash = std::hash<View>()(spelling);
+    const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.id == kEmpty) {
-        slot = {hash, spelling, kNoName};
+        slot = {spelling.data(), spelling.size(), hash, kNoName};
         ++used_;
         return slot.id;
       }
-      if (slot.hash == hash && slot.spelling == spelling) {
+      if (slot.hash == hash && View(slot.data, slot.size) == spelling) {
         return slot.id;
       }
     }
@@ -150,8 +163,9 @@ class SpellingIndex {
  private:
   static constexpr NameId kEmpty = kNoName - 1;
   struct Slot {
-    std::size_t hash = 0;
-    View spelling;
+    const Unit* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t hash = 0;
     NameId id = kEmpty;
   };
 
@@ -174,8 +188,106 @@ class SpellingIndex {
   std::size_t used_ = 0;
 };
 
-// Names in upper case, kept one after another in blocks that never move, so that a new name
-// costs no allocation of its own.
+// The template's spellings of names, each with its name, where it first stands and how
+// often: open addressing in a table of a power-of-two size, at most four fifths full. A slot
+// holds a short spelling
+// itself, so that most of the placeholders of a long template cost one read of one slot,
+// and the names are counted spelling by spelling, once the template has been read.
+template <typename Unit>
+class TemplateSpellings {
+ public:
+  using View = std::basic_string_view<Unit>;
+  static constexpr std::size_t kInlineUnits = 12 / sizeof(Unit);
+
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t size = 0;
+    NameId id = kEmpty;
+    std::uint32_t count = 0;        // its placeholders in the template
+    std::uint32_t first = 0;        // where the first of them starts, after its "["
+    Unit units[kInlineUnits] = {};  // the spelling, when it is short
+  };
+
+  explicit TemplateSpellings(View text) : text_(text) {}
+
+  static std::uint32_t Hash(View spelling) {
+    return static_cast<std::uint32_t>(std::hash<View>()(spelling));
+  }
+  // Asks the processor for the slot where a spelling of this hash is looked for first, so
+  // that it is at hand when the spelling is counted a few placeholders later.
+  void Prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) {
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+  }
+
+  // The slot of the spelling that starts at `at` in the text (its Hash given), counted once
+  // more; its id is kNoName (to be set) the first time.
+  Slot& Count(std::size_t at, std::size_t size, std::uint32_t hash) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
+      Grow();
+    }
+    const View spelling = text_.substr(at, size);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.id == kEmpty) {
+        slot.hash = hash;
+        slot.size = static_cast<std::uint32_t>(size);
+        slot.id = kNoName;
+        slot.count = 1;
+        slot.first = static_cast<std::uint32_t>(at);
+        if (size <= kInlineUnits) {
+          std::copy(spelling.begin(), spelling.end(), slot.units);
+        }
+        ++used_;
+        return slot;
+      }
+      if (slot.hash == hash && slot.size == size && Spelling(slot) == spelling) {
+        ++slot.count;
+        return slot;
+      }
+    }
+  }
+
+  View Spelling(const Slot& slot) const {
+    return slot.size <= kInlineUnits ? View(slot.units, slot.size)
+                                     : text_.substr(slot.first, slot.size);
+  }
+
+  // Each spelling met, in no particular order.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.id != kEmpty) {
+        visit(slot);
+      }
+    }
+  }
+
+ private:
+  static constexpr NameId kEmpty = kNoName - 1;
+
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.id != kEmpty) {
+        std::size_t i = slot.hash & (slots_.size() - 1);
+        while (slots_[i].id != kEmpty) {
+          i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = slot;
+      }
+    }
+  }
+
+  View text_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+// Texts (names in upper case; the passes' spellings and values) kept one after another in
+// blocks that never move, so that a new one costs no allocation of its own.
 class NameStore {
  public:
   std::u16string_view Keep(std::u16string_view name) {
@@ -249,7 +361,13 @@ class ByteOutput {
   // What is held is handed on once it reaches pieceBytes.
   ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn,
              std::size_t pieceBytes)
-      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {}
+      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {
+    // Room for a piece and what may come over it before it is handed on, so that the bytes
+    // held are never copied to grow; what is not written to takes no memory.
+    if (handOn_ != nullptr) {
+      bytes.reserve(piece_ + piece_ / 2);
+    }
+  }
 
   std::size_t Position() const { return handedOn_ + bytes.size(); }
   // Appends again what was written from `from` on, when it is still held.
@@ -266,6 +384,12 @@ class ByteOutput {
     return true;
   }
   void Mark(std::string_view mark) { bytes.append(mark); }
+  bool WritesUtf8() const { return target_ == Target::kUtf8; }
+  // Bytes already in the target encoding.
+  void Encoded(std::string_view piece) {
+    bytes.append(piece);
+    HandOnWhenFull();
+  }
   // A piece of a template in bytes, in a code page or UTF-8: in the same encoding, or as
   // UTF-8 from the code page.
   void Template(std::string_view piece) {
@@ -352,7 +476,9 @@ class Expansion {
   bool TakePasses(const PlaceholderLookup& lookup);
   // The template's names as they were counted: call before ForgetNames.
   TemplateScan Scan();
-  // Once the passes are taken, the names have done their part.
+  // Once the passes are taken, the spellings of the names have done their part, and once
+  // they are counted (Scan), the names.
+  void ForgetSpellings();
   void ForgetNames();
   // Writes the template with every placeholder filled.
   template <typename Out>
@@ -362,13 +488,33 @@ class Expansion {
   bool HoldsNonAscii() const;
   bool LeavesOpenBracket() const { return openAfterLast_; }
 
+  // A pass's placeholders.
+  std::span<const Placeholder> PlaceholdersOf(const Pass& pass) const {
+    return std::span<const Placeholder>(placeholders_)
+        .subspan(pass.placeholdersFrom, pass.placeholderCount);
+  }
   // The passes taken so far, names and values, in their order.
-  std::deque<Pass>& Passes() { return passes_; }
+  const std::deque<Pass>& Passes() const { return passes_; }
+  // The name as the pass asked for it.
+  std::u16string SpellingOf(const Pass& pass) const {
+    if (pass.spelling != nullptr) {
+      return std::u16string(pass.spelling, pass.spellingSize);
+    }
+    const Name& name = names_[pass.name];
+    return Spelling(mal_.substr(name.firstAt, name.firstLength));
+  }
+  // Keeps only what a replay of the passes reads: the passes, and the names their spellings
+  // come from.
+  void KeepForReplay() {
+    ForgetSpellings();
+    templatePlaceholders_ = {};
+  }
 
  private:
   NameId NameOf(std::u16string_view spelling);
   NameId TemplateNameOf(View spelling);
   NameId NameOfKept(std::u16string_view upper);
+  void IndexUpperCase();
   std::u16string Spelling(View spelling) const;
   std::uint64_t Utf8SizeOf(View piece) const;
   // The pass that replaces a placeholder of the name brought in by pass `since`: an earlier
@@ -393,19 +539,68 @@ class Expansion {
   const TemplateText& template_;
   const View mal_;
   const std::uint64_t maxBytes_;
-  std::vector<std::uint32_t> templatePlaceholders_;  // their names, then their passes
-  std::uint64_t bytes_ = 0;                          // the size of the loop's text in UTF-8
+  // The template's placeholders: their names, then their passes. A deque grows without
+  // copying and without leaving the room it grew out of behind, a long template has many.
+  std::deque<std::uint32_t> templatePlaceholders_;
+  std::uint64_t bytes_ = 0;       // the size of the loop's text in UTF-8
   bool surrogates_ = false;       // the template or a value holds a surrogate code unit
   bool literalNonAscii_ = false;  // the template's text outside its placeholders does
   bool openAfterLast_ = false;    // a "[" of the template has no "]" after it
   std::size_t openAt_ = 0;        // where the first of them stands
   std::deque<Pass> passes_;       // pass n at index n - 1
   std::deque<Name> names_;        // one by one as met; a deque grows without copying
-  SpellingIndex<Unit> byTemplateSpelling_;
+  // By name, its first pass, 0 until it has one: the one look at a name for each of the
+  // template's placeholders after its first, kept small.
+  std::vector<PassId> firstPass_;
+  // By name, the passes after its first, in order: most names have none.
+  std::unordered_map<NameId, std::vector<PassId>> laterPasses_;
   SpellingIndex<char16_t> byValueSpelling_;
   SpellingIndex<char16_t> byUpperCase_;
+  bool upperCaseIndexed_ = true;  // byUpperCase_ holds every name
   NameStore upperCaseNames_;
-  std::vector<WriteFrame> writeFrames_;  // kept from one placeholder to the next
+  NameStore texts_;                        // the passes' spellings and values, one after another
+  std::vector<Placeholder> placeholders_;  // the passes' values' placeholders, pass by pass
+  std::u16string asked_;                   // the name being asked for
+  std::vector<WriteFrame> writeFrames_;    // kept from one placeholder to the next
+  // By pass, while the text is written: where the output holds its filled value, while it
+  // does, and its length there, in the output's code units. Made only for the writing, once
+  // the names have gone.
+  struct Written {
+    std::size_t at = kNotYet;
+    std::size_t length = 0;
+  };
+  std::vector<Written> written_;
+  // While the text is written as UTF-8: the short values without placeholders, most of
+  // them, encoded once, one after another. By pass, whether its value is among them, and
+  // where it ends there (from 1; the first starts at 0).
+  std::string shortValues_;
+  std::vector<bool> shortValue_;
+  std::vector<std::size_t> shortValueEnds_;
+
+  // Values of up to this many units are encoded once for all their copies.
+  static constexpr std::size_t kShortValueUnits = 128;
+  void EncodeShortValues() {
+    if (!shortValue_.empty()) {
+      return;
+    }
+    shortValue_.resize(passes_.size());
+    shortValueEnds_.resize(passes_.size() + 1);
+    std::size_t size = 0;
+    for (const Pass& pass : passes_) {
+      if (pass.placeholderCount == 0 && pass.valueSize <= kShortValueUnits) {
+        size += Utf8Size(pass.Value());
+      }
+    }
+    shortValues_.reserve(size);
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+      const Pass& pass = passes_[i];
+      shortValue_[i] = pass.placeholderCount == 0 && pass.valueSize <= kShortValueUnits;
+      if (shortValue_[i]) {
+        AppendUtf8(shortValues_, pass.Value());
+      }
+      shortValueEnds_[i + 1] = shortValues_.size();
+    }
+  }
 };
 
 // The name is kept in upper case before it is looked up, and given back when it is known.
@@ -415,6 +610,7 @@ NameId Expansion<Unit>::NameOfKept(std::u16string_view upper) {
   if (id == kNoName) {
     id = static_cast<NameId>(names_.size());
     names_.emplace_back();
+    firstPass_.push_back(0);
   } else {
     upperCaseNames_.Unkeep(upper);
   }
@@ -425,26 +621,42 @@ template <typename Unit>
 NameId Expansion<Unit>::NameOf(std::u16string_view spelling) {
   NameId& id = byValueSpelling_.Find(spelling);
   if (id == kNoName) {
+    if (!upperCaseIndexed_) {
+      IndexUpperCase();
+    }
     id = NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(spelling)));
   }
   return id;
+}
+
+// The names so far are the template's: each in upper case again from its first spelling.
+template <typename Unit>
+void Expansion<Unit>::IndexUpperCase() {
+  upperCaseIndexed_ = true;
+  for (std::size_t id = 0; id < names_.size(); ++id) {
+    const View first = mal_.substr(names_[id].firstAt, names_[id].firstLength);
+    const std::u16string_view upper = [&] {
+      if constexpr (std::is_same_v<Unit, char>) {
+        if (IsAscii(first)) {
+          return upperCaseNames_.KeepAsciiUpperCase(first);
+        }
+      }
+      return upperCaseNames_.Keep(AnsiUpperCase(Spelling(first)));
+    }();
+    byUpperCase_.Find(upper) = static_cast<NameId>(id);
+  }
 }
 
 // A name of ASCII bytes, most names, is put in upper case as it stands; any other is decoded
 // first.
 template <typename Unit>
 NameId Expansion<Unit>::TemplateNameOf(View spelling) {
-  NameId& id = byTemplateSpelling_.Find(spelling);
-  if (id == kNoName) {
-    if constexpr (std::is_same_v<Unit, char>) {
-      if (IsAscii(spelling)) {
-        id = NameOfKept(upperCaseNames_.KeepAsciiUpperCase(spelling));
-        return id;
-      }
+  if constexpr (std::is_same_v<Unit, char>) {
+    if (IsAscii(spelling)) {
+      return NameOfKept(upperCaseNames_.KeepAsciiUpperCase(spelling));
     }
-    id = NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(Spelling(spelling))));
   }
-  return id;
+  return NameOfKept(upperCaseNames_.Keep(AnsiUpperCase(Spelling(spelling))));
 }
 
 template <typename Unit>
@@ -469,44 +681,79 @@ template <typename Unit>
 bool Expansion<Unit>::ReadTemplate() {
   const View text = mal_;
   bytes_ = Utf8SizeOf(text);
-  if (bytes_ > maxBytes_) {
+  // The spellings' places are kept in 32 bits: a text within the bound has fewer units.
+  if (bytes_ > maxBytes_ || text.size() > std::numeric_limits<std::uint32_t>::max()) {
     ThrowTooLarge();
   }
   if constexpr (std::is_same_v<Unit, char16_t>) {
     surrogates_ = HasSurrogate(text);
   }
+  // A template of ASCII bytes holds nothing beyond ASCII between its placeholders.
+  bool lookForNonAscii = true;
+  if constexpr (std::is_same_v<Unit, char>) {
+    lookForNonAscii = !template_.asciiOnly;
+  }
+  TemplateSpellings<Unit> spellings(text);
   const std::size_t lastClose = text.rfind(Unit(']'));
   std::size_t literal = 0;  // where the text outside the placeholders goes on
-  for (std::size_t open = text.find(Unit('[')); open != View::npos;
-       open = text.find(Unit('['), open + 1)) {
-    if (lastClose == View::npos || open > lastClose) {
-      openAfterLast_ = true;
-      openAt_ = open;
-      break;
+  // The placeholders are found a few ahead of their counting, so that the slots they need
+  // are fetched meanwhile: a long template of many names is mostly waits for the table.
+  struct Found {
+    std::size_t at;
+    std::size_t size;
+    std::uint32_t hash;
+  };
+  std::array<Found, 16> ahead;
+  std::size_t open = text.find(Unit('['));
+  while (open != View::npos) {
+    std::size_t found = 0;
+    for (; found < ahead.size() && open != View::npos; ++found) {
+      if (lastClose == View::npos || open > lastClose) {
+        openAfterLast_ = true;
+        openAt_ = open;
+        open = View::npos;
+        break;
+      }
+      const std::size_t close = FindBracket(text, open + 1);
+      if (text[close] == Unit('[')) {
+        return false;
+      }
+      if (lookForNonAscii && !literalNonAscii_) {
+        literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal, open - literal));
+      }
+      ahead[found] = {open + 1, close - open - 1,
+                      spellings.Hash(text.substr(open + 1, close - open - 1))};
+      spellings.Prefetch(ahead[found].hash);
+      literal = close + 1;
+      open = text.find(Unit('['), close + 1);
     }
-    const std::size_t close = FindBracket(text, open + 1);
-    if (text[close] == Unit('[')) {
-      return false;
+    for (std::size_t k = 0; k < found; ++k) {
+      auto& slot = spellings.Count(ahead[k].at, ahead[k].size, ahead[k].hash);
+      if (slot.id == kNoName) {
+        slot.id = TemplateNameOf(text.substr(ahead[k].at, ahead[k].size));
+      }
+      templatePlaceholders_.push_back(slot.id);
     }
-    literalNonAscii_ =
-        literalNonAscii_ || tandrel::HoldsNonAscii(text.substr(literal, open - literal));
-    const View spelling = text.substr(open + 1, close - open - 1);
-    const NameId id = TemplateNameOf(spelling);
-    Name& name = names_[id];
-    if (name.waiting == 0) {
-      name.firstAt = open + 1;
-      name.firstLength = spelling.size();
-    }
-    name.waiting += 1;
-    name.inTemplate += 1;
-    name.waitingBytes += Utf8SizeOf(spelling) + 2;
-    templatePlaceholders_.push_back(id);
-    open = close;
-    literal = close + 1;
   }
-  literalNonAscii_ = literalNonAscii_ || tandrel::HoldsNonAscii(text.substr(literal));
-  // Kept until the result is written: no more room than it needs.
-  templatePlaceholders_.shrink_to_fit();
+  if (lookForNonAscii && !literalNonAscii_) {
+    literalNonAscii_ = tandrel::HoldsNonAscii(text.substr(literal));
+  }
+  // Each name's placeholders, their size and its first spelling, from its spellings.
+  spellings.ForEach([&](const auto& slot) {
+    Name& name = names_[slot.id];
+    if (name.inTemplate == 0 || slot.first < name.firstAt) {
+      name.firstAt = slot.first;
+      name.firstLength = slot.size;
+    }
+    name.waiting += slot.count;
+    name.inTemplate += slot.count;
+    name.waitingBytes += slot.count * (Utf8SizeOf(spellings.Spelling(slot)) + 2);
+  });
+  // Only a value's placeholders ask for names by their upper case from now on: the index
+  // is made again if one does, and most values have none.
+  byUpperCase_ = {};
+  upperCaseNames_ = {};
+  upperCaseIndexed_ = false;
   return true;
 }
 
@@ -515,20 +762,41 @@ template <typename Spelled>
 std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelled&& spelling,
                                                const PlaceholderLookup& lookup) {
   {
-    const std::vector<PassId>& passes = names_[name].passes;
-    if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
-        later != passes.end()) {
+    PassId next = firstPass_[name] > since ? firstPass_[name] : 0;
+    if (next == 0 && firstPass_[name] != 0) {
+      if (const auto found = laterPasses_.find(name); found != laterPasses_.end()) {
+        const std::vector<PassId>& passes = found->second;
+        if (const auto later = std::upper_bound(passes.begin(), passes.end(), since);
+            later != passes.end()) {
+          next = *later;
+        }
+      }
+    }
+    if (next != 0) {
       if (names_[name].expanding > 0) {
         ThrowPlaceholderLoop(u"[" + std::u16string(spelling) + u"]");
       }
-      return *later;
+      return next;
     }
   }
   Pass& pass = passes_.emplace_back();
   pass.name = name;
-  pass.spelling = std::forward<Spelled>(spelling);
-  pass.value = lookup(pass.spelling);
-  const std::u16string_view value(pass.value);
+  if constexpr (std::is_same_v<std::decay_t<Spelled>, std::u16string_view>) {
+    pass.spelling = spelling.data();
+    pass.spellingSize = static_cast<std::uint32_t>(spelling.size());
+    asked_.assign(spelling);
+  } else {
+    asked_ = std::forward<Spelled>(spelling);
+  }
+  std::u16string found = lookup(asked_);
+  // Such a value makes the text too large wherever it goes.
+  if (found.size() > std::numeric_limits<std::uint32_t>::max()) {
+    ThrowTooLarge();
+  }
+  const std::u16string_view value = texts_.Keep(found);
+  pass.value = value.data();
+  pass.valueSize = static_cast<std::uint32_t>(value.size());
+  pass.placeholdersFrom = placeholders_.size();
   surrogates_ = surrogates_ || HasSurrogate(value);
   for (std::size_t open = value.find(u'['); open != std::u16string_view::npos;
        open = value.find(u'[', open + 1)) {
@@ -536,15 +804,20 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
     if (close == std::u16string_view::npos || value[close] == u'[') {
       return std::nullopt;
     }
-    pass.placeholders.push_back({open, close, NameOf(value.substr(open + 1, close - open - 1))});
+    placeholders_.push_back({open, close, NameOf(value.substr(open + 1, close - open - 1))});
+    ++pass.placeholderCount;
     open = close;
   }
   if (names_[name].expanding > 0) {
-    ThrowPlaceholderLoop(u"[" + pass.spelling + u"]");
+    ThrowPlaceholderLoop(u"[" + asked_ + u"]");
   }
   Measure(pass, name);
   const auto id = static_cast<PassId>(passes_.size());
-  names_[name].passes.push_back(id);
+  if (firstPass_[name] == 0) {
+    firstPass_[name] = id;
+  } else {
+    laterPasses_[name].push_back(id);
+  }
   return id;
 }
 
@@ -554,7 +827,7 @@ template <typename Unit>
 void Expansion<Unit>::Measure(Pass& pass, NameId name) {
   Name& replaced = names_[name];
   const std::uint64_t copies = replaced.waiting;
-  const std::uint64_t valueBytes = Utf8Size(pass.value);
+  const std::uint64_t valueBytes = Utf8Size(pass.Value());
   if (valueBytes > 0 && copies > maxBytes_ / valueBytes) {
     ThrowTooLarge();
   }
@@ -564,8 +837,8 @@ void Expansion<Unit>::Measure(Pass& pass, NameId name) {
   }
   replaced.waiting = 0;
   replaced.waitingBytes = 0;
-  const std::u16string_view value(pass.value);
-  for (const Placeholder& p : pass.placeholders) {
+  const std::u16string_view value = pass.Value();
+  for (const Placeholder& p : PlaceholdersOf(pass)) {
     Name& brought = names_[p.name];
     brought.waiting += copies;
     brought.waitingBytes += copies * Utf8Size(value.substr(p.open, p.close - p.open + 1));
@@ -590,20 +863,21 @@ bool Expansion<Unit>::Expand(PassId first, const PlaceholderLookup& lookup) {
   while (!frames.empty()) {
     Frame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
-    if (frame.next == pass.placeholders.size()) {
+    if (frame.next == pass.placeholderCount) {
       names_[pass.name].expanding -= 1;
       frames.pop_back();
       continue;
     }
-    Placeholder& p = pass.placeholders[frame.next++];
+    // By its place: a new pass adds placeholders after it.
+    const std::size_t at = pass.placeholdersFrom + frame.next++;
+    const Placeholder p = placeholders_[at];
     const std::size_t before = passes_.size();
-    const std::u16string_view spelling =
-        std::u16string_view(pass.value).substr(p.open + 1, p.close - p.open - 1);
+    const std::u16string_view spelling = pass.Value().substr(p.open + 1, p.close - p.open - 1);
     const std::optional<PassId> id = PassFor(p.name, frame.pass, spelling, lookup);
     if (!id) {
       return false;
     }
-    p.pass = *id;
+    placeholders_[at].pass = *id;
     if (passes_.size() > before) {
       enter(*id);
     }
@@ -617,8 +891,8 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
     const NameId name = placeholder;
     // At the template's own level no value is being expanded, and the first pass of the
     // name replaces every later occurrence in the template.
-    if (!names_[name].passes.empty()) {
-      placeholder = names_[name].passes.front();
+    if (firstPass_[name] != 0) {
+      placeholder = firstPass_[name];
       continue;
     }
     const Name& first = names_[name];
@@ -639,20 +913,23 @@ template <typename Unit>
 TemplateScan Expansion<Unit>::Scan() {
   TemplateScan scan;
   scan.asks.resize(passes_.size());
-  std::vector<std::pair<std::size_t, TemplateScan::Ask*>> byPlace;
   for (std::size_t i = 0; i < passes_.size(); ++i) {
-    const Name& name = names_[passes_[i].name];
+    const NameId id = passes_[i].name;
     TemplateScan::Ask& ask = scan.asks[i];
-    ask.first = name.passes.front() == i + 1;
-    if (ask.first && name.inTemplate > 0) {
-      ask.count = name.inTemplate;
-      byPlace.emplace_back(name.firstAt, &ask);
+    ask.first = firstPass_[id] == i + 1;
+    if (ask.first) {
+      ask.count = names_[id].inTemplate;
     }
   }
-  std::sort(byPlace.begin(), byPlace.end());
+  // The template's names were made in the order in which they first stand there (a value's
+  // names after them have no place in the template), so their lines are counted in one walk
+  // and noted at their first asks.
   LineCounter<Unit> lines(mal_);
-  for (auto& [at, ask] : byPlace) {
-    ask->line = lines.LineAt(at);
+  for (std::size_t id = 0; id < names_.size(); ++id) {
+    if (names_[id].inTemplate > 0 && firstPass_[id] != 0) {
+      scan.asks[firstPass_[id] - 1].line =
+          static_cast<std::uint32_t>(lines.LineAt(names_[id].firstAt));
+    }
   }
   if (openAfterLast_) {
     scan.unclosedLine = lines.LineAt(openAt_);
@@ -661,12 +938,18 @@ TemplateScan Expansion<Unit>::Scan() {
 }
 
 template <typename Unit>
-void Expansion<Unit>::ForgetNames() {
-  byTemplateSpelling_ = {};
+void Expansion<Unit>::ForgetSpellings() {
   byValueSpelling_ = {};
   byUpperCase_ = {};
   upperCaseNames_ = {};
+}
+
+template <typename Unit>
+void Expansion<Unit>::ForgetNames() {
+  ForgetSpellings();
   std::deque<Name>().swap(names_);
+  firstPass_ = {};
+  laterPasses_ = {};
 }
 
 template <typename Unit>
@@ -674,10 +957,10 @@ bool Expansion<Unit>::HoldsNonAscii() const {
   if (literalNonAscii_) {
     return true;
   }
-  return std::any_of(passes_.begin(), passes_.end(), [](const Pass& pass) {
-    const std::u16string_view value(pass.value);
+  return std::any_of(passes_.begin(), passes_.end(), [this](const Pass& pass) {
+    const std::u16string_view value = pass.Value();
     std::size_t from = 0;
-    for (const Placeholder& p : pass.placeholders) {
+    for (const Placeholder& p : PlaceholdersOf(pass)) {
       if (tandrel::HoldsNonAscii(value.substr(from, p.open - from))) {
         return true;
       }
@@ -694,25 +977,33 @@ template <typename Out>
 void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
   std::vector<WriteFrame>& frames = writeFrames_;
   const auto start = [&](PassId id) {
-    Pass& pass = passes_[id - 1];
-    if (pass.written != kNotYet && out.Repeat(pass.written, pass.writtenLength)) {
+    if constexpr (std::is_same_v<Out, ByteOutput>) {
+      if (out.WritesUtf8() && !shortValue_.empty() && shortValue_[id - 1]) {
+        const std::size_t from = shortValueEnds_[id - 1];
+        out.Encoded(std::string_view(shortValues_).substr(from, shortValueEnds_[id] - from));
+        return;
+      }
+    }
+    Written& written = written_[id - 1];
+    if (written.at != kNotYet && out.Repeat(written.at, written.length)) {
       return;
     }
-    pass.written = out.Position();
+    written.at = out.Position();
     frames.push_back({id});
   };
   start(first);
   while (!frames.empty()) {
     WriteFrame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
-    const std::u16string_view value(pass.value);
-    if (frame.next == pass.placeholders.size()) {
+    const std::u16string_view value = pass.Value();
+    if (frame.next == pass.placeholderCount) {
       out.Value(value.substr(frame.from));
-      pass.writtenLength = out.Position() - pass.written;
+      Written& written = written_[frame.pass - 1];
+      written.length = out.Position() - written.at;
       frames.pop_back();
       continue;
     }
-    const Placeholder& p = pass.placeholders[frame.next++];
+    const Placeholder& p = placeholders_[pass.placeholdersFrom + frame.next++];
     out.Value(value.substr(frame.from, p.open - frame.from));
     frame.from = p.close + 1;
     start(p.pass);
@@ -722,8 +1013,16 @@ void Expansion<Unit>::WriteFilled(Out& out, PassId first) {
 template <typename Unit>
 template <typename Out>
 void Expansion<Unit>::Write(Out& out) {
-  for (Pass& pass : passes_) {
-    pass.written = kNotYet;
+  bool allShort = false;
+  if constexpr (std::is_same_v<Out, ByteOutput>) {
+    if (out.WritesUtf8()) {
+      EncodeShortValues();
+      allShort = std::find(shortValue_.begin(), shortValue_.end(), false) == shortValue_.end();
+    }
+  }
+  // Where the values were written is looked up only for the others.
+  if (!allShort) {
+    written_.assign(passes_.size(), Written{});
   }
   const View text = mal_;
   std::size_t from = 0;
@@ -736,6 +1035,7 @@ void Expansion<Unit>::Write(Out& out) {
     open = text.find(Unit('['), from);
   }
   out.Template(text.substr(from));
+  written_ = {};
 }
 
 }  // namespace
@@ -761,14 +1061,14 @@ struct Filling::State {
 Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& lookup,
                  std::uint64_t maxBytes)
     : state_(std::make_unique<State>(State{templateText, {}, {}, {}})) {
-  std::deque<Pass> taken;
   const auto take = [&](auto& expansion) {
     if (expansion.ReadTemplate() && expansion.TakePasses(lookup)) {
+      expansion.ForgetSpellings();
       state_->scan = expansion.Scan();
       expansion.ForgetNames();
       return true;
     }
-    taken = std::move(expansion.Passes());
+    expansion.KeepForReplay();
     return false;
   };
   bool wellFormed = false;
@@ -782,20 +1082,23 @@ Filling::Filling(const TemplateText& templateText, const PlaceholderLookup& look
   if (wellFormed) {
     return;
   }
-  state_->passes = std::monostate{};
   // Outside the well-formed shape: the expansion for any shape, with the values already
   // asked for.
-  std::size_t replayed = 0;
-  state_->whole = ExpandAnyShape(
-      templateText.Decoded(),
-      [&](const std::u16string& name) -> std::u16string {
-        if (replayed < taken.size() && taken[replayed].spelling == name) {
-          return std::move(taken[replayed++].value);
-        }
-        replayed = taken.size();
-        return lookup(name);
-      },
-      maxBytes);
+  state_->whole = state_->WithPasses([&](const auto& expansion) {
+    const std::deque<Pass>& taken = expansion.Passes();
+    std::size_t replayed = 0;
+    return ExpandAnyShape(
+        templateText.Decoded(),
+        [&](const std::u16string& name) -> std::u16string {
+          if (replayed < taken.size() && expansion.SpellingOf(taken[replayed]) == name) {
+            return std::u16string(taken[replayed++].Value());
+          }
+          replayed = taken.size();
+          return lookup(name);
+        },
+        maxBytes);
+  });
+  state_->passes = std::monostate{};
 }
 
 Filling::Filling(Filling&&) noexcept = default;

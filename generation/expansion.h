@@ -23,10 +23,11 @@ enum class FilledEncoding {
 // What the walk over a well-formed template learnt of the names it asked for, one entry for
 // each name asked, in the order of asking.
 struct TemplateScan {
+  // Counts and lines in 32 bits: a template within the bound has fewer units.
   struct Ask {
-    bool first = true;      // the first ask of its name, letter case aside
-    std::size_t count = 0;  // the name's placeholders in the template, letter case aside
-    std::size_t line = 0;   // the line of the first of them; 0 when the template has none
+    bool first = true;        // the first ask of its name, letter case aside
+    std::uint32_t count = 0;  // the name's placeholders in the template, letter case aside
+    std::uint32_t line = 0;   // the line of the first of them; 0 when the template has none
   };
   std::vector<Ask> asks;
   std::size_t unclosedLine = 0;  // 0 when every "[" of the template has a "]" after it

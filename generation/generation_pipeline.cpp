@@ -1,5 +1,6 @@
 #include "generation/generation_pipeline.h"
 
+#include <optional>
 #include <utility>
 
 #include "generation/data_checks.h"
@@ -33,6 +34,13 @@ void RefuseUnencodable(const FilledTemplate& filled, TextEncoding encoding) {
       throw EConvertError(u"Printerfilen er ikke skrevet: " + problem);
     }
   }
+}
+
+// Lets an object's memory go. Assigning an empty text may keep the room of the old one.
+template <typename Object>
+void Release(Object& object) {
+  Object empty{};
+  std::swap(object, empty);
 }
 
 // The largest template whose filled files get the check beside the pipeline's own (such as
@@ -135,7 +143,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
   // Reading the data as XML and the strict checks of its XML read its decoded text; the
   // values are looked up in the bytes, unless the data is read as XML.
   const bool readAsXml = options_.decodeXml || (options_.strict && openSink != nullptr);
-  const std::u16string dataText = readAsXml ? data.Decoded() : std::u16string();
+  std::u16string dataText = readAsXml ? data.Decoded() : std::u16string();
   XmlDocument document;
   if (readAsXml) {
     document = ReadXmlDocument(dataText);
@@ -144,13 +152,15 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     outcome.failure = Try(RunInput::kData, [&] { RefuseMalformedXml(*document.fault); });
     return outcome;
   }
-  const PlaceholderValues values =
-      options_.decodeXml
-          ? PlaceholderValues(document.canonical, settingsReadOnce_, options_.todaysDate, true)
-          : PlaceholderValues(data, settingsReadOnce_, options_.todaysDate, false);
+  std::optional<PlaceholderValues> values;
+  if (options_.decodeXml) {
+    values.emplace(document.canonical, settingsReadOnce_, options_.todaysDate, true);
+  } else {
+    values.emplace(data, settingsReadOnce_, options_.todaysDate, false);
+  }
   if (options_.strict && openSink != nullptr) {
     if ((outcome.failure = Try(RunInput::kData, [&] {
-           RefuseUnsoundData(dataText, document.fault, values.HasXmlVariables());
+           RefuseUnsoundData(dataText, document.fault, values->HasXmlVariables());
          }))) {
       return outcome;
     }
@@ -163,7 +173,8 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
                                    : inTemplateEncoding
                                        ? PlaceholderNotes::kProblemsAndValuesBeyondAscii
                                        : PlaceholderNotes::kProblems;
-    outcome.filled = FillTemplate(template_, values, notes);
+    // The names taken are listed only for the filled file check, the one that reads them.
+    outcome.filled = FillTemplate(template_, *values, notes, filledFileNotes_ != nullptr);
     const bool writtenAsUtf8 = !inTemplateEncoding ||
                                template_.encoding == TextEncoding::kUtf8WithMark ||
                                template_.encoding == TextEncoding::kUtf8WithoutMark;
@@ -183,6 +194,11 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
     outcome.filled.text.reset();
     return outcome;
   }
+  // The data has done its part: it is let go before the printer file is written.
+  values.reset();
+  Release(document);
+  Release(dataText);
+  Release(data);
   outcome.warnings = TemplateWarnings(outcome.filled);
   outcome.warnings.insert(outcome.warnings.end(), outcome.printerNotes.begin(),
                           outcome.printerNotes.end());

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/ansi_code_page.h"
 #include "platform/unicode.h"
@@ -211,15 +215,33 @@ std::u16string DecodeXmlReferences(std::u16string_view text) {
 // whose name runs to the first `">` after the tag's start. So one walk over the tags finds,
 // for each such name, the first tag the direct search would find. The next `">` and the next
 // "</" only move forwards as the tags do, so the walk reads the text once.
+//
+// The names are kept as places in the text, in one table with open addressing (of a
+// power-of-two size, at most four fifths full), so that a data file of many names costs no
+// allocation per name and a look-up mostly reads one slot.
 template <typename Unit>
 struct PlaceholderValues::TagIndex {
   using View = std::basic_string_view<Unit>;
 
   explicit TagIndex(View data) : text(data) {
+    // Places are kept in 32 bits; a file read is at most 1 GiB.
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+      throw std::length_error("data too large to index");
+    }
     constexpr auto npos = View::npos;
     constexpr View tagStart = kTagStartIn<Unit>.View();
     constexpr View tagEnd = kTagEndIn<Unit>.View();
     constexpr View valueEnd = kValueEndIn<Unit>.View();
+    // The table is made once at the size of all the tags, so that it never grows.
+    std::size_t tags = 0;
+    for (std::size_t tag = text.find(tagStart); tag != npos; tag = text.find(tagStart, tag + 1)) {
+      ++tags;
+    }
+    std::size_t size = 16;
+    while (5 * tags > 4 * size) {
+      size *= 2;
+    }
+    slots_.resize(size);
     CommentRanges<Unit> comments(text);
     std::size_t nameEnd = 0;
     std::size_t valueStop = 0;
@@ -236,14 +258,18 @@ struct PlaceholderValues::TagIndex {
       if (valueStop != npos && valueStop < valueStart) {
         valueStop = text.find(valueEnd, valueStart);
       }
-      const View value =
-          valueStop == npos ? View() : text.substr(valueStart, valueStop - valueStart);
       const View name = text.substr(nameStart, nameEnd - nameStart);
-      if (!values.try_emplace(name, value).second) {
-        repeated.emplace(name);
-      } else if (comments.Contains(tag)) {
-        commented.emplace(name);
+      auto [slot, added] = Insert(name);
+      if (!added) {
+        slot.repeated = true;
+        continue;
       }
+      slot.nameAt = static_cast<std::uint32_t>(nameStart);
+      if (valueStop != npos) {
+        slot.valueAt = static_cast<std::uint32_t>(valueStart);
+        slot.valueSize = static_cast<std::uint32_t>(valueStop - valueStart);
+      }
+      slot.commented = comments.Contains(tag);
     }
   }
 
@@ -252,16 +278,97 @@ struct PlaceholderValues::TagIndex {
     if (name.find(kTagEndIn<Unit>.View()) != View::npos) {
       return DirectValue(text, name);
     }
-    const auto found = values.find(name);
-    return found == values.end() ? View() : found->second;
+    const Slot* slot = Find(name);
+    return slot == nullptr ? View() : text.substr(slot->valueAt, slot->valueSize);
+  }
+  // Whether the name has more than one tag.
+  bool Repeated(View name) const {
+    const Slot* slot = Find(name);
+    return slot != nullptr && slot->repeated;
+  }
+  // Whether the name's first tag stands inside a comment.
+  bool Commented(View name) const {
+    const Slot* slot = Find(name);
+    return slot != nullptr && slot->commented;
   }
 
   View text;
   bool any = false;  // the data holds a tag
-  std::unordered_map<View, View> values;
-  // Names with more than one tag, and names whose first tag stands inside a comment.
-  std::unordered_set<View> repeated;
-  std::unordered_set<View> commented;
+
+ private:
+  // 16 bytes: a data file of many names has a slot and a fifth more for each. A name runs
+  // from its place to the `">` that ends its tag.
+  struct Slot {
+    std::uint32_t nameAt = 0;
+    std::uint32_t valueAt = 0;
+    std::uint32_t valueSize = 0;
+    std::uint16_t check = 0;  // the top bits of the name's hash, to pass over most others
+    bool used : 1 = false;
+    bool repeated : 1 = false;
+    bool commented : 1 = false;
+  };
+
+  static std::uint32_t Hash(View name) {
+    return static_cast<std::uint32_t>(std::hash<View>()(name));
+  }
+  static std::uint16_t Check(std::uint32_t hash) { return static_cast<std::uint16_t>(hash >> 16); }
+  View NameOf(const Slot& slot) const {
+    return text.substr(slot.nameAt, text.find(kTagEndIn<Unit>.View(), slot.nameAt) - slot.nameAt);
+  }
+  bool Holds(const Slot& slot, std::uint32_t hash, View name) const {
+    return slot.check == Check(hash) && text.substr(slot.nameAt, name.size()) == name &&
+           text.substr(slot.nameAt + name.size()).starts_with(kTagEndIn<Unit>.View());
+  }
+
+  // No name of a tag holds `">`.
+  const Slot* Find(View name) const {
+    if (slots_.empty() || name.find(kTagEndIn<Unit>.View()) != View::npos) {
+      return nullptr;
+    }
+    const std::uint32_t hash = Hash(name);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (!slot.used) {
+        return nullptr;
+      }
+      if (Holds(slot, hash, name)) {
+        return &slot;
+      }
+    }
+  }
+
+  // The name's slot, and whether it is new; a new slot is to be filled.
+  std::pair<Slot&, bool> Insert(View name) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
+      std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+      old.swap(slots_);
+      for (const Slot& slot : old) {
+        if (slot.used) {
+          std::size_t i = Hash(NameOf(slot)) & (slots_.size() - 1);
+          while (slots_[i].used) {
+            i = (i + 1) & (slots_.size() - 1);
+          }
+          slots_[i] = slot;
+        }
+      }
+    }
+    const std::uint32_t hash = Hash(name);
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot.used = true;
+        slot.check = Check(hash);
+        ++used_;
+        return {slot, true};
+      }
+      if (Holds(slot, hash, name)) {
+        return {slot, false};
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 };
 
 namespace {
@@ -411,14 +518,14 @@ XmlValueNotes PlaceholderValues::NotesFor(const std::u16string& name) const {
     if (!key) {
       return notes;
     }
-    notes.repeated = byteTags_->repeated.contains(*key);
-    notes.inComment = byteTags_->commented.contains(*key);
+    notes.repeated = byteTags_->Repeated(*key);
+    notes.inComment = byteTags_->Commented(*key);
     const std::string_view value = byteTags_->ValueOf(*key);
     notes.markupAsWritten = MayHoldMarkup(value) && HoldsMarkup(bytes_->Decoded(value));
     return notes;
   }
-  notes.repeated = unitTags_->repeated.contains(name);
-  notes.inComment = unitTags_->commented.contains(name);
+  notes.repeated = unitTags_->Repeated(name);
+  notes.inComment = unitTags_->Commented(name);
   notes.markupAsWritten = HoldsMarkup(unitTags_->ValueOf(name));
   return notes;
 }

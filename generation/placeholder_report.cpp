@@ -1,6 +1,8 @@
 #include "generation/placeholder_report.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -46,7 +48,7 @@ PlaceholdersByName ScanTemplate(std::basic_string_view<Unit> text, const Decode&
     }
     auto& found = bySpelling[text.substr(open + 1, close - open - 1)];
     if (found.count++ == 0) {
-      found.line = lines.LineAt(open);
+      found.line = static_cast<std::uint32_t>(lines.LineAt(open));
     }
     from = close + 1;
   }
@@ -78,31 +80,54 @@ void KeepAt(std::deque<PlaceholderUse>& placeholders, std::size_t at, std::size_
 struct Asks {
   std::size_t count = 0;
   std::deque<std::size_t> ofNotes;  // by note, the number of its ask
-  std::u16string unnoted;           // the spellings of the others, one after the other
-  std::vector<std::size_t> unnotedEnds;
+  // The spellings of the others, one after the other, and their sizes (a name is shorter
+  // than the template or the value it stands in): deques, which a long template's many
+  // names, one by one, fill without copying.
+  std::deque<char16_t> unnoted;
+  std::deque<std::uint32_t> unnotedSizes;
 
-  std::u16string_view Unnoted(std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : unnotedEnds[i - 1];
-    return std::u16string_view(unnoted).substr(start, unnotedEnds[i] - start);
+  void AddUnnoted(std::u16string_view name) {
+    unnoted.insert(unnoted.end(), name.begin(), name.end());
+    unnotedSizes.push_back(static_cast<std::uint32_t>(name.size()));
   }
+};
+
+// The spellings of the asks whose note was not kept, in their order.
+class UnnotedNames {
+ public:
+  explicit UnnotedNames(const Asks& asks) : asks_(asks) {}
+
+  std::u16string Next() {
+    const auto from = asks_.unnoted.begin() + static_cast<std::ptrdiff_t>(at_);
+    const std::uint32_t size = asks_.unnotedSizes[next_++];
+    at_ += size;
+    return std::u16string(from, from + size);
+  }
+  void Skip() { at_ += asks_.unnotedSizes[next_++]; }
+
+ private:
+  const Asks& asks_;
+  std::size_t next_ = 0;
+  std::size_t at_ = 0;
 };
 
 // Keeps the first ask of each name, with its count and line: as the walk counted them, or
 // else from a scan of its own. Gives the line of a "[" of the template left open.
 std::size_t CountPlaceholders(const TemplateText& templateText,
                               const std::optional<TemplateScan>& counted, const Asks& asks,
-                              FilledTemplate& filled) {
+                              bool listTaken, FilledTemplate& filled) {
   std::deque<PlaceholderUse>& placeholders = filled.placeholders;
   std::size_t kept = 0;
   if (counted && counted->asks.size() == asks.count) {
     std::size_t note = 0;
-    std::size_t unnoted = 0;
+    UnnotedNames unnoted(asks);
     for (std::size_t ask = 0; ask < asks.count; ++ask) {
       const TemplateScan::Ask& scanned = counted->asks[ask];
       if (note == placeholders.size() || asks.ofNotes[note] != ask) {
-        const std::u16string_view name = asks.Unnoted(unnoted++);
-        if (scanned.first) {
-          filled.alsoTaken.emplace_back(name);
+        if (scanned.first && listTaken) {
+          filled.alsoTaken.push_back(unnoted.Next());
+        } else {
+          unnoted.Skip();
         }
         continue;
       }
@@ -119,13 +144,13 @@ std::size_t CountPlaceholders(const TemplateText& templateText,
   const PlaceholdersByName scan = ScanTemplate(templateText);
   std::unordered_set<std::u16string> taken;
   std::size_t note = 0;
-  std::size_t unnoted = 0;
+  UnnotedNames unnoted(asks);
   for (std::size_t ask = 0; ask < asks.count; ++ask) {
     const bool noted = note < placeholders.size() && asks.ofNotes[note] == ask;
     if (!noted) {
-      const std::u16string_view name = asks.Unnoted(unnoted++);
-      if (taken.insert(AnsiUpperCase(name)).second) {
-        filled.alsoTaken.emplace_back(name);
+      std::u16string name = unnoted.Next();
+      if (taken.insert(AnsiUpperCase(name)).second && listTaken) {
+        filled.alsoTaken.push_back(std::move(name));
       }
       continue;
     }
@@ -259,7 +284,7 @@ bool FilledTemplate::Complete() const {
 }
 
 FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values,
-                            PlaceholderNotes notes) {
+                            PlaceholderNotes notes, bool listTaken) {
   FilledTemplate filled;
   Asks asks;
   const PlaceholderLookup noting = [&](const std::u16string& name) {
@@ -276,8 +301,7 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
       filled.placeholders.push_back({name, 0, 0, found.source, found.value, xmlNotes});
       asks.ofNotes.push_back(asks.count);
     } else {
-      asks.unnoted += name;
-      asks.unnotedEnds.push_back(asks.unnoted.size());
+      asks.AddUnnoted(name);
     }
     ++asks.count;
     return std::move(found.value);
@@ -292,7 +316,8 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
   if (filled.text) {
     counted = filled.text->TakeTemplateScan();
   }
-  const std::size_t unclosedLine = CountPlaceholders(templateText, counted, asks, filled);
+  const std::size_t unclosedLine =
+      CountPlaceholders(templateText, counted, asks, listTaken, filled);
 
   // Said only when it is why a placeholder goes without a value.
   filled.dataWithoutVariables =

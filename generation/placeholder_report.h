@@ -39,7 +39,7 @@ struct FilledTemplate {
   // In the order they were taken; a deque, since a long template takes many, one by one.
   std::deque<PlaceholderUse> placeholders;
   // The names, as first asked, that got a value but were not noted among placeholders (a
-  // filling that notes only problems).
+  // filling that notes only problems, and lists the others).
   std::vector<std::u16string> alsoTaken;
   std::optional<UnclosedBracket> unclosed;
   // The failure of a placeholder that leads back to itself; text is then not to be used.
@@ -63,10 +63,12 @@ enum class PlaceholderNotes {
 
 // Fills the template's placeholders from the values (as the generation run does) and notes
 // each placeholder taken (or only those that notes names), where it stands, where its value
-// came from, and a "[" left open. The template must stay as it is while the filled text is
-// in use.
+// came from, and a "[" left open; listTaken lists the names not noted that got a value in
+// alsoTaken, for a check of the filled file that asks for them. The template must stay as it
+// is while the filled text is in use.
 FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderValues& values,
-                            PlaceholderNotes notes = PlaceholderNotes::kEveryName);
+                            PlaceholderNotes notes = PlaceholderNotes::kEveryName,
+                            bool listTaken = true);
 
 // One line per placeholder removed for want of a value (for a name that a stray "[" made,
 // what it swallowed), for a "[" left open, and for data without any variable.

@@ -41,14 +41,32 @@ bool IsPlainAscii(Unit unit) {
   return value < 0x80 && kPlainAscii[value];
 }
 
+// Whether a block of kPlainBlock units is all plain ASCII: worked out for the whole block
+// at once, without a branch per unit, so that the compiler checks the units side by side.
+constexpr std::size_t kPlainBlock = 32;
+template <typename Unit>
+bool IsPlainAsciiBlock(const Unit* block) {
+  unsigned other = 0;
+  for (std::size_t k = 0; k < kPlainBlock; ++k) {
+    const auto value = static_cast<std::make_unsigned_t<Unit>>(block[k]);
+    const bool printable = static_cast<std::make_unsigned_t<Unit>>(value - 0x20) < 0x5F;
+    const bool space = value == '\t' || value == '\r' || value == '\n';
+    other |= static_cast<unsigned>(!printable & !space);
+  }
+  return other == 0;
+}
+
 // The ^CI commands of a ZPL template: the character sets they select.
 template <typename Unit>
 void ReadZplCodePages(std::basic_string_view<Unit> text, TemplateTraits& traits) {
-  constexpr Unit kCommand[] = {Unit('^'), Unit('C'), Unit('I')};
-  const std::basic_string_view<Unit> command(kCommand, 3);
   LineCounter<Unit> lines(text);
-  for (std::size_t at = text.find(command); at != std::basic_string_view<Unit>::npos;
-       at = text.find(command, at + 1)) {
+  // Found by its "I", much rarer in ZPL than the "^" that begins every command.
+  for (std::size_t i = text.find(Unit('I'), 2); i != std::basic_string_view<Unit>::npos;
+       i = text.find(Unit('I'), i + 1)) {
+    if (text[i - 1] != Unit('C') || text[i - 2] != Unit('^')) {
+      continue;
+    }
+    const std::size_t at = i - 2;
     traits.hasCodePage = true;
     unsigned number = 0;
     std::size_t digits = 0;
@@ -88,6 +106,12 @@ TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encodi
   LineCounter<Unit> lines(text);
   bool lastWasControl = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i % kPlainBlock == 0 && i + kPlainBlock <= text.size() &&
+        IsPlainAsciiBlock(text.data() + i)) {
+      lastWasControl = false;
+      i += kPlainBlock - 1;
+      continue;
+    }
     if (IsPlainAscii(text[i])) {
       lastWasControl = false;
       continue;

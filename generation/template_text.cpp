@@ -44,11 +44,14 @@ std::u16string TemplateText::Decoded() const {
 }
 
 std::u16string TemplateText::Decoded(std::string_view piece) const {
+  if (asciiOnly) {
+    return std::u16string(piece.begin(), piece.end());
+  }
   return IsUtf8(encoding) ? DecodeUtf8Strict(piece).value_or(u"") : DecodeAnsi(piece);
 }
 
 std::uint64_t TemplateText::Utf8Size(std::string_view piece) const {
-  if (IsUtf8(encoding)) {
+  if (asciiOnly || IsUtf8(encoding)) {
     return piece.size();
   }
   // ASCII, one byte each, is passed over in runs.
@@ -68,7 +71,7 @@ std::uint64_t TemplateText::Utf8Size(std::string_view piece) const {
 }
 
 void TemplateText::AppendUtf8(std::string& out, std::string_view piece) const {
-  if (IsUtf8(encoding)) {
+  if (asciiOnly || IsUtf8(encoding)) {
     out.append(piece);
     return;
   }
@@ -85,7 +88,11 @@ void TemplateText::AppendUtf8(std::string& out, std::string_view piece) const {
 }
 
 TemplateText TemplateFromFileBytes(std::string bytes) {
-  const std::optional<TextEncoding> encoding = FileEncoding(bytes);
+  // Bytes all below 0x80 hold no byte-order mark and are not UTF-8 beyond ASCII: they are
+  // read in the ANSI code page, as FileEncoding reads them, without a second look.
+  const bool asciiOnly = IsAscii(bytes);
+  const std::optional<TextEncoding> encoding =
+      asciiOnly ? TextEncoding::kAnsi : FileEncoding(bytes);
   if (!encoding) {
     ThrowInvalidUtf8();
   }
@@ -96,6 +103,7 @@ TemplateText TemplateFromFileBytes(std::string bytes) {
   }
   TemplateText text;
   text.encoding = *encoding;
+  text.asciiOnly = asciiOnly;
   bytes.erase(0, MarkLength(*encoding));
   text.bytes = std::move(bytes);
   return text;

@@ -17,6 +17,9 @@ struct TemplateText {
   bool inUnits = false;  // the template is in units; otherwise in bytes
   std::string bytes;     // the file's bytes after its byte-order mark
   std::u16string units;  // UTF-16 files, and a code page of more than one byte per character
+  // Every byte is below 0x80, as found when the file was read: the bytes are their own
+  // UTF-8 and their own text, one unit each. False when it was not looked at.
+  bool asciiOnly = false;
 
   // The text as ReadTextFile decodes it.
   std::u16string Decoded() const;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,19 @@ namespace tandrel {
 
 namespace {
 
+// Asks the kernel to back the whole 2 MiB stretches of a large buffer about to be filled with
+// huge pages: a template of many megabytes then costs a few dozen page faults instead of one
+// for every 4 KiB, which on a virtual machine is much of the time its reading takes. A hint
+// only; the buffer is the same either way.
+void AdviseHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > start) {
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+}
+
 // Reads an open file whole. A regular file over the limit fails before it is read; a device
 // without end, once it has given more than the limit; what is no regular file at all, at
 // once when only one is read.
@@ -31,6 +45,7 @@ std::string ReadOpenFile(const UniqueFd& file, const std::u16string& path, bool 
       ThrowFileTooLarge(path);
     }
     bytes.reserve(static_cast<std::size_t>(info.st_size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
   }
   if (!ReadToEnd(file.get(), bytes, kMaxFileBytes)) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));

@@ -51,7 +51,8 @@ inline std::u16string ExpansionUtf8(const std::u16string& mal, const Placeholder
 // The printer file's way: the template scanned in the bytes of its file (UTF-8, or the ANSI
 // code page where it holds every character; else in units), and the filled text handed on
 // in pieces of a few bytes, so that values written earlier are written again from their
-// pieces instead of copied.
+// pieces instead of copied. The ANSI bytes are marked as ASCII where they are, as a file
+// read is; the UTF-8 ones are not, so that both ways through ASCII bytes are compared.
 inline std::u16string Streamed(const TemplateText& text, const PlaceholderLookup& lookup,
                                std::uint64_t maxBytes) {
   std::string bytes;
@@ -79,6 +80,7 @@ inline std::u16string StreamedFromAnsi(const std::u16string& mal, const Placehol
   TemplateText text;
   text.encoding = TextEncoding::kAnsi;
   text.bytes = std::move(*bytes);
+  text.asciiOnly = IsAscii(text.bytes);
   return Streamed(text, lookup, maxBytes);
 }
 

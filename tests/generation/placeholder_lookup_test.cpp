@@ -30,6 +30,30 @@ std::u16string DirectXmlValue(const std::u16string& xml, const std::u16string& n
                                    : xml.substr(p + key.size(), q - p - key.size());
 }
 
+// Whether the name has more than one opening tag, and whether its first one stands inside an
+// XML comment, searched for directly: a name holding `">` has no tag of its own.
+bool DirectRepeated(const std::u16string& xml, const std::u16string& name) {
+  const std::u16string key = u"<variable name=\"" + name + u"\">";
+  const std::size_t p = xml.find(key);
+  return name.find(u"\">") == std::u16string::npos && p != std::u16string::npos &&
+         xml.find(key, p + 1) != std::u16string::npos;
+}
+bool DirectCommented(const std::u16string& xml, const std::u16string& name) {
+  const std::size_t p = xml.find(u"<variable name=\"" + name + u"\">");
+  if (name.find(u"\">") != std::u16string::npos || p == std::u16string::npos) {
+    return false;
+  }
+  for (std::size_t start = xml.find(u"<!--"); start != std::u16string::npos && start <= p;) {
+    const std::size_t close = xml.find(u"-->", start + 4);
+    const std::size_t end = close == std::u16string::npos ? xml.size() : close + 3;
+    if (p < end) {
+      return true;
+    }
+    start = xml.find(u"<!--", end);
+  }
+  return false;
+}
+
 class LookupTest : public testing::Test {
  protected:
   LookupTest() {
@@ -175,13 +199,18 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
       u"x",
       u"<variable name=",
       u"\"\">",
+      u"<!--",
+      u"-->",
   };
   const test::SettingsInMemory noSettings;
   std::mt19937 random(7);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   for (int round = 0; round < 3000; ++round) {
-    std::u16string xml;
-    for (std::size_t n = below(24); n > 0; --n) {
+    // First a name given twice whose tags run on to a second `">`, asked for with it.
+    std::u16string xml =
+        round == 0 ? u"<variable name=\"A\">B\">1</variable><variable name=\"A\">B\">2</variable>"
+                   : u"";
+    for (std::size_t n = round == 0 ? 0 : below(24); n > 0; --n) {
       xml += pieces[below(std::size(pieces))];
     }
     // Names from the pieces, and every text between a quote and a later quote of the data.
@@ -198,7 +227,8 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
     // Names that the data's bytes cannot hold as they stand.
     names.insert(names.end(), {u"\u0150", u"\xD800", u"\u00f8\xDC00"});
     const PlaceholderValues values(xml, noSettings, u"");
-    // Without entities, CDATA and comments, reading the data as XML finds the same.
+    // Without entities, CDATA and comments, reading the data as XML finds the same (a data
+    // with a comment is compared as written only).
     const PlaceholderValues decoded(xml, noSettings, u"", true);
     // The same data as the files that hold it, kept as their bytes or units.
     std::vector<TemplateText> files;
@@ -211,12 +241,16 @@ TEST(PlaceholderValues, FindTheSameXmlValuesAsTheDirectSearch) {
     }
     for (const auto& name : names) {
       ASSERT_EQ(values.Find(name).value, DirectXmlValue(xml, name)) << round;
-      ASSERT_EQ(decoded.Find(name).value, DirectXmlValue(xml, name)) << round;
+      if (xml.find(u"<!--") == std::u16string::npos) {
+        ASSERT_EQ(decoded.Find(name).value, DirectXmlValue(xml, name)) << round;
+      }
       for (const TemplateText& file : files) {
         const PlaceholderValues fromFile(file, noSettings, u"");
         ASSERT_EQ(fromFile.Find(name).value, DirectXmlValue(xml, name)) << round;
         const XmlValueNotes notes = values.NotesFor(name);
         const XmlValueNotes notesFromFile = fromFile.NotesFor(name);
+        ASSERT_EQ(notes.repeated, DirectRepeated(xml, name)) << round;
+        ASSERT_EQ(notes.inComment, DirectCommented(xml, name)) << round;
         ASSERT_EQ(notesFromFile.repeated, notes.repeated) << round;
         ASSERT_EQ(notesFromFile.inComment, notes.inComment) << round;
         ASSERT_EQ(notesFromFile.markupAsWritten, notes.markupAsWritten) << round;

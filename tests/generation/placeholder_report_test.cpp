@@ -222,6 +222,19 @@ TEST_F(FillTemplateTest, ARunThatWritesNotesOnlyWhatItsWarningsName) {
         if (all.text) {
           EXPECT_EQ(some.text->Text(), all.text->Text()) << what;
         }
+        // Without the list of the names taken, the same notes and text, and no list.
+        const FilledTemplate unlisted = FillTemplate(text, values, notes, false);
+        std::vector<std::u16string> keptUnlisted;
+        for (const auto& use : unlisted.placeholders) {
+          keptUnlisted.push_back(use.name + u" " + DecimalText(use.count) + u" " +
+                                 DecimalText(use.line) + u" " + use.value);
+        }
+        EXPECT_EQ(keptUnlisted, expected) << what;
+        EXPECT_TRUE(unlisted.alsoTaken.empty()) << what;
+        EXPECT_EQ(TemplateWarnings(unlisted), TemplateWarnings(all)) << what;
+        if (all.text) {
+          EXPECT_EQ(unlisted.text->Text(), all.text->Text()) << what;
+        }
       }
     }
   }
