@@ -5,7 +5,6 @@
 #include <deque>
 #include <limits>
 #include <map>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -175,14 +174,16 @@ class Blocks {
   }
   Item& emplace_back() {
     if (size_ == blocks_.size() * kItems) {
-      blocks_.push_back(std::make_unique<Item[]>(kItems));
+      // Room for a whole block, taken up item by item: a short text touches only a little.
+      blocks_.emplace_back().reserve(kItems);
     }
-    return (*this)[size_++];
+    ++size_;
+    return blocks_.back().emplace_back();
   }
 
  private:
   static constexpr std::size_t kItems = 8192;
-  std::vector<std::unique_ptr<Item[]>> blocks_;
+  std::vector<std::vector<Item>> blocks_;
   std::size_t size_ = 0;
 };
 
