@@ -9,15 +9,30 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
-#include "platform/text_file.h"
+#include "platform/mapped_file.h"
 
 namespace tandrel {
 
 struct FontFace {
-  std::string bytes;
+  // Mapped, not read: a run measures with a few of the face's tables, and draws with a few
+  // more.
+  MappedFile file;
   stbtt_fontinfo info{};
   int unitsPerEm = 1000;
   int advance = 0;  // of "0", in font units: every glyph's in the fixed-width face
+  // The advance of each of the first 256 characters, in font units, as
+  // stbtt_GetCodepointHMetrics gives it: measuring a label looks them up many times.
+  std::array<int, 256> latinAdvances{};
+
+  int Advance(char32_t c) const {
+    if (c < latinAdvances.size()) {
+      return latinAdvances[c];
+    }
+    int width = 0;
+    int leftBearing = 0;
+    stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &width, &leftBearing);
+    return width;
+  }
 };
 
 namespace {
@@ -35,23 +50,33 @@ std::u16string FontFolder() {
   return programFolder + u"fonts/";
 }
 
+// The smallest file that holds a font's header and one table's entry.
+constexpr std::size_t kSmallestFont = 12 + 16;
+
 FontFace LoadFace(const std::u16string& fileName) {
   const std::u16string path = FontFolder() + fileName;
-  FontFace face;
-  try {
-    face.bytes = ReadFileBytes(path);
-  } catch (const Exception&) {
-    // Not chained: the error text shows the innermost message, and this one says what to do.
-    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
-  }
-  const auto* data = reinterpret_cast<const unsigned char*>(face.bytes.data());
-  if (stbtt_InitFont(&face.info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+  FontFace face{[&] {
+    try {
+      return MappedFile(path);
+    } catch (const Exception&) {
+      // Not chained: the error text shows the innermost message, and this one says what to do.
+      throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
+    }
+  }()};
+  const std::string_view bytes = face.file.Bytes();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() < kSmallestFont ||
+      stbtt_InitFont(&face.info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
     throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
   }
   const float perUnit = stbtt_ScaleForMappingEmToPixels(&face.info, 1.0f);
   face.unitsPerEm = static_cast<int>(std::lround(1.0f / perUnit));
   int leftBearing = 0;
   stbtt_GetCodepointHMetrics(&face.info, '0', &face.advance, &leftBearing);
+  for (std::size_t c = 0; c < face.latinAdvances.size(); ++c) {
+    stbtt_GetCodepointHMetrics(&face.info, static_cast<int>(c), &face.latinAdvances[c],
+                               &leftBearing);
+  }
   return face;
 }
 
@@ -122,10 +147,7 @@ int TextStyle::Width(std::u32string_view text) const {
   }
   float width = 0;
   for (const char32_t c : text) {
-    int advance = 0;
-    int leftBearing = 0;
-    stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(c), &advance, &leftBearing);
-    width += float(advance) * scaleX_;
+    width += float(face_->Advance(c)) * scaleX_;
   }
   return static_cast<int>(std::ceil(width));
 }
@@ -133,12 +155,7 @@ int TextStyle::Width(std::u32string_view text) const {
 std::size_t TextStyle::FittingLength(std::u32string_view text, int width) const {
   float used = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    int advance = advance_;
-    if (!fixed_) {
-      int leftBearing = 0;
-      stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(text[i]), &advance, &leftBearing);
-    }
-    used += fixed_ ? float(advance) : float(advance) * scaleX_;
+    used += fixed_ ? float(advance_) : float(face_->Advance(text[i])) * scaleX_;
     if (used > float(width)) {
       return i;
     }
@@ -157,10 +174,7 @@ void TextStyle::Draw(DotMask& mask, int x, int baselineY, std::u32string_view te
       break;  // the rest lies past the mask
     }
     const int codepoint = static_cast<int>(c);
-    int advance = 0;
-    int leftBearing = 0;
-    stbtt_GetCodepointHMetrics(&face_->info, codepoint, &advance, &leftBearing);
-    const float glyphAdvance = fixed_ ? float(advance_) : float(advance) * scaleX_;
+    const float glyphAdvance = fixed_ ? float(advance_) : float(face_->Advance(c)) * scaleX_;
     const float left = std::floor(penX);
     const float shift = penX - left;
     int x0 = 0;
