@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -12,28 +13,6 @@
 #include "platform/mapped_file.h"
 
 namespace tandrel {
-
-struct FontFace {
-  // Mapped, not read: a run measures with a few of the face's tables, and draws with a few
-  // more.
-  MappedFile file;
-  stbtt_fontinfo info{};
-  int unitsPerEm = 1000;
-  int advance = 0;  // of "0", in font units: every glyph's in the fixed-width face
-  // The advance of each of the first 256 characters, in font units, as
-  // stbtt_GetCodepointHMetrics gives it: measuring a label looks them up many times.
-  std::array<int, 256> latinAdvances{};
-
-  int Advance(char32_t c) const {
-    if (c < latinAdvances.size()) {
-      return latinAdvances[c];
-    }
-    int width = 0;
-    int leftBearing = 0;
-    stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &width, &leftBearing);
-    return width;
-  }
-};
 
 namespace {
 
@@ -53,40 +32,78 @@ std::u16string FontFolder() {
 // The smallest file that holds a font's header and one table's entry.
 constexpr std::size_t kSmallestFont = 12 + 16;
 
-FontFace LoadFace(const std::u16string& fileName) {
-  const std::u16string path = FontFolder() + fileName;
-  FontFace face{[&] {
-    try {
-      return MappedFile(path);
-    } catch (const Exception&) {
-      // Not chained: the error text shows the innermost message, and this one says what to do.
-      throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
-    }
-  }()};
-  const std::string_view bytes = face.file.Bytes();
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() < kSmallestFont ||
-      stbtt_InitFont(&face.info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
-    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
+MappedFile MapFace(const std::u16string& path) {
+  try {
+    return MappedFile(path);
+  } catch (const Exception&) {
+    // Not chained: the error text shows the innermost message, and this one says what to do.
+    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
   }
-  const float perUnit = stbtt_ScaleForMappingEmToPixels(&face.info, 1.0f);
-  face.unitsPerEm = static_cast<int>(std::lround(1.0f / perUnit));
-  int leftBearing = 0;
-  stbtt_GetCodepointHMetrics(&face.info, '0', &face.advance, &leftBearing);
-  for (std::size_t c = 0; c < face.latinAdvances.size(); ++c) {
-    stbtt_GetCodepointHMetrics(&face.info, static_cast<int>(c), &face.latinAdvances[c],
-                               &leftBearing);
-  }
-  return face;
 }
 
+}  // namespace
+
+struct FontFace {
+  // The face of the file in the fonts folder.
+  explicit FontFace(const std::u16string& fileName);
+
+  int Advance(char32_t c) const;
+
+  const std::u16string path;
+  // Mapped, not read: a run measures with a few of the face's tables, and draws with a few
+  // more.
+  const MappedFile file;
+  stbtt_fontinfo info{};
+  int unitsPerEm = 1000;
+  int advance = 0;  // of "0", in font units: every glyph's in the fixed-width face
+  // The advance of each of the first 256 characters in font units, as
+  // stbtt_GetCodepointHMetrics gives it, noted at its first use (-1 before): measuring a label
+  // asks for the same few many times. Threads that note one at once note the same value.
+  mutable std::array<std::atomic<int>, 256> latinAdvances;
+};
+
+FontFace::FontFace(const std::u16string& fileName)
+    : path(FontFolder() + fileName), file(MapFace(path)) {
+  for (std::atomic<int>& known : latinAdvances) {
+    known.store(-1, std::memory_order_relaxed);
+  }
+  const std::string_view bytes = file.Bytes();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() < kSmallestFont ||
+      stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
+  }
+  const float perUnit = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+  unitsPerEm = static_cast<int>(std::lround(1.0f / perUnit));
+  int leftBearing = 0;
+  stbtt_GetCodepointHMetrics(&info, '0', &advance, &leftBearing);
+}
+
+int FontFace::Advance(char32_t c) const {
+  if (c < latinAdvances.size()) {
+    const int known = latinAdvances[c].load(std::memory_order_relaxed);
+    if (known >= 0) {
+      return known;
+    }
+  }
+  int width = 0;
+  int leftBearing = 0;
+  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &width, &leftBearing);
+  if (c < latinAdvances.size()) {
+    latinAdvances[c].store(width, std::memory_order_relaxed);
+  }
+  return width;
+}
+
+namespace {
+
 const FontFace& ScalableFace() {
-  static const FontFace face = LoadFace(u"texgyreheroscn-bold.otf");
+  static const FontFace face(u"texgyreheroscn-bold.otf");
   return face;
 }
 
 const FontFace& FixedFace() {
-  static const FontFace face = LoadFace(u"DejaVuSansMono-Bold.ttf");
+  static const FontFace face(u"DejaVuSansMono-Bold.ttf");
   return face;
 }
 
