@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -29,8 +30,40 @@ std::u16string FontFolder() {
   return programFolder + u"fonts/";
 }
 
-// The smallest file that holds a font's header and one table's entry.
-constexpr std::size_t kSmallestFont = 12 + 16;
+// Whether the bytes hold a font whose table directory and tables lie within them: stb_truetype
+// reads where they point without a bound, so a truncated or damaged file would take the
+// program down instead of being refused.
+bool TablesWithinBytes(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto number = [&](std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      value = (value << 8) | data[at + i];
+    }
+    return value;
+  };
+  if (bytes.size() < 12) {
+    return false;
+  }
+  const int start = stbtt_GetFontOffsetForIndex(data, 0);
+  if (start < 0 || static_cast<std::size_t>(start) + 12 > bytes.size()) {
+    return false;
+  }
+  const auto directory = static_cast<std::size_t>(start);
+  const std::size_t tables = number(directory + 4, 2);
+  if (directory + 12 + 16 * tables > bytes.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t entry = directory + 12 + 16 * i;
+    const std::uint64_t offset = number(entry + 8, 4);
+    const std::uint64_t length = number(entry + 12, 4);
+    if (offset + length > bytes.size()) {
+      return false;
+    }
+  }
+  return true;
+}
 
 MappedFile MapFace(const std::u16string& path) {
   try {
@@ -69,7 +102,7 @@ FontFace::FontFace(const std::u16string& fileName)
   }
   const std::string_view bytes = file.Bytes();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() < kSmallestFont ||
+  if (!TablesWithinBytes(bytes) ||
       stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
     throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
   }
@@ -97,13 +130,18 @@ int FontFace::Advance(char32_t c) const {
 
 namespace {
 
+std::atomic<bool> scalableFaceRead{false};
+std::atomic<bool> fixedFaceRead{false};
+
 const FontFace& ScalableFace() {
   static const FontFace face(u"texgyreheroscn-bold.otf");
+  scalableFaceRead.store(true, std::memory_order_release);
   return face;
 }
 
 const FontFace& FixedFace() {
   static const FontFace face(u"DejaVuSansMono-Bold.ttf");
+  fixedFaceRead.store(true, std::memory_order_release);
   return face;
 }
 
@@ -132,6 +170,11 @@ int Magnification(int asked, int base) {
 }
 
 }  // namespace
+
+bool BothFacesRead() {
+  return scalableFaceRead.load(std::memory_order_acquire) &&
+         fixedFaceRead.load(std::memory_order_acquire);
+}
 
 TextStyle::TextStyle(const LabelFont& font) {
   const auto cell = std::find_if(kCells.begin(), kCells.end(),
