@@ -26,7 +26,7 @@ CommandLineResult CheckCommand(CommandContext& context) {
   GenerationPipeline& pipeline = context.pipeline;
   CheckReport report;
   report.mal = {FullPath(*arguments.mal), pipeline.TemplateEncoding()};
-  if (pipeline.Options().encoding == OutputEncoding::kTemplate) {
+  if (pipeline.WritesInTemplateEncoding()) {
     report.printerEncoding = pipeline.TemplateEncoding();
   }
   report.settingsPath = context.settings.FileName();

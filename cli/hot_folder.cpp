@@ -1,5 +1,6 @@
 #include "cli/hot_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -282,9 +283,16 @@ class HotFolder {
     EntryStamp stamp;
     Clock::time_point since;
   };
+  // A data file whose printer file was made (or job sent), but which could not be moved to
+  // the done folder: as long as it stays as it was, a later try only moves it.
+  struct Served {
+    EntryStamp stamp;
+    std::u16string printerOf;
+  };
   struct Held {
     std::u16string reason;
     Clock::time_point retry;
+    std::optional<Served> served;
   };
 
   void Log(const std::u16string& line) {
@@ -308,12 +316,24 @@ class HotFolder {
     held_.clear();
     opened_.clear();
     Log(u"Mappen \u00ab" + settings_.folder + u"\u00bb er borte; venter til den finnes igjen");
+    std::u16string said;
     while (!watch.StopRequested()) {
       if (DirectoryExists(settings_.folder) && watch.Rewatch()) {
-        OpenFolders();
-        Log(u"Mappen \u00ab" + settings_.folder + u"\u00bb finnes igjen; overv\u00e5ker den");
-        Look(Clock::now());
-        return;
+        try {
+          OpenFolders();
+          Log(u"Mappen \u00ab" + settings_.folder + u"\u00bb finnes igjen; overv\u00e5ker den");
+          Look(Clock::now());
+          return;
+        } catch (const EInOutError& error) {
+          // Made again, but not yet as it can be served (its owner or rights not yet set,
+          // a link where its done folder goes): the watcher waits for that too, with one
+          // line for each new reason.
+          if (const std::u16string reason = ReasonText(error); reason != said) {
+            said = reason;
+            Log(u"Mappen \u00ab" + settings_.folder + u"\u00bb finnes igjen, men venter: " +
+                OneLine(reason));
+          }
+        }
       }
       watch.Wait(std::chrono::milliseconds(200));
     }
@@ -484,9 +504,13 @@ class HotFolder {
     // The path its printer file is named after: its own, or a numbered one ("x-2.xml")
     // while the printer file of an earlier data file of that name still stands.
     std::u16string printerOf;
+    // The data file as it was when it was run.
+    EntryStamp stamp;
+    // Its printer file was made by an earlier try: it is only moved.
+    bool servedBefore = false;
   };
 
-  Handled RunOne(const std::u16string& name) {
+  Handled RunOne(const std::u16string& name, const EntryStamp& stamp) {
     const std::u16string path = PathOf(name);
     if (HoldsInvalidBytes(name)) {
       return {name,
@@ -494,7 +518,9 @@ class HotFolder {
               std::nullopt,
               u"Filnavnet er ikke gyldig UTF-8 (bytene vises som \\xNN); filen er ikke lest.",
               {},
-              path};
+              path,
+              stamp,
+              false};
     }
     std::u16string printerOf = path;
     const SinkOpener openSink = [&] {
@@ -502,13 +528,21 @@ class HotFolder {
       return destination_.Open(printerOf);
     };
     RunOutcome outcome = pipeline_.Run(path, &openSink);
-    if (outcome.failure && outcome.failure->input == RunInput::kTemplate) {
-      // The template was sound when prepared: what goes wrong while filling it comes of the
-      // data file's values.
+    const bool templatesOwnBracket =
+        outcome.filled.unclosed && outcome.filled.unclosed->inValueOf.empty();
+    if (outcome.failure && outcome.failure->input == RunInput::kTemplate && !templatesOwnBracket) {
+      // What goes wrong while filling the template comes of the data file's values, unless
+      // a "[" of the template's own text is left open, which refuses every data file.
       outcome.failure->input = RunInput::kData;
     }
-    return {name, std::move(outcome.warnings), std::move(outcome.failure), std::nullopt,
-            {},   std::move(printerOf)};
+    return {name,
+            std::move(outcome.warnings),
+            std::move(outcome.failure),
+            std::nullopt,
+            {},
+            std::move(printerOf),
+            stamp,
+            false};
   }
 
   // The path a data file's printer file is named after: its own, unless the printer file of
@@ -522,20 +556,35 @@ class HotFolder {
       return path;
     }
     std::u16string chosen = path;
-    std::u16string printerFile = own;
-    const bool taken = givenPrinterFiles_.contains(ComparableFilePath(own)) &&
-                       (pendingPrinterFiles_.contains(ComparableFilePath(own)) || FileExists(own));
+    // Each printer file's comparable path is formed once: forming it asks the system for the
+    // working folder.
+    std::u16string comparable = ComparableFilePath(own);
+    const bool taken = givenPrinterFiles_.contains(comparable) &&
+                       (pendingPrinterFiles_.contains(comparable) || FileExists(own));
     for (std::size_t n = 2; taken; ++n) {
       chosen = NumberedPath(path, n);
-      printerFile = destination_.Name(chosen);
-      if (!pendingPrinterFiles_.contains(ComparableFilePath(printerFile)) &&
-          !FileExists(printerFile) && !DirectoryExists(printerFile)) {
+      const std::u16string printerFile = destination_.Name(chosen);
+      comparable = ComparableFilePath(printerFile);
+      if (!pendingPrinterFiles_.contains(comparable) && !FileExists(printerFile) &&
+          !DirectoryExists(printerFile)) {
         break;
       }
     }
-    givenPrinterFiles_.insert(ComparableFilePath(printerFile));
-    pendingPrinterFiles_.insert(ComparableFilePath(printerFile));
+    givenPrinterFiles_.insert(comparable);
+    pendingPrinterFiles_.insert(std::move(comparable));
     return chosen;
+  }
+
+  // A watcher that runs for months gives out a printer file name for every order; one whose
+  // file has been taken away takes no later name, so the names are looked over whenever
+  // they have doubled, and those gone are forgotten. The names kept are then bounded by the
+  // printer files that still stand.
+  void ForgetPrinterFilesGone() {
+    if (givenPrinterFiles_.size() < forgetAt_) {
+      return;
+    }
+    std::erase_if(givenPrinterFiles_, [](const std::u16string& file) { return !FileExists(file); });
+    forgetAt_ = std::max(kForgetAtLeast, 2 * givenPrinterFiles_.size());
   }
 
   // Runs the first ready files, lets the destination make them durable, then moves each
@@ -545,21 +594,37 @@ class HotFolder {
     std::vector<Handled> group;
     while (!ready_.empty() && group.size() < destination_.GroupSize() && !watch.StopRequested()) {
       const std::u16string name = ready_.extract(ready_.begin()).value();
-      if (!StampOfEntry(PathOf(name))) {
+      const std::optional<EntryStamp> stamp = StampOfEntry(PathOf(name));
+      if (!stamp) {
         held_.erase(name);
         continue;
       }
-      group.push_back(RunOne(name));
+      if (const auto held = held_.find(name);
+          held != held_.end() && held->second.served && held->second.served->stamp == *stamp) {
+        // Made already: making it again would print its label twice.
+        group.push_back(Handled{name,
+                                {},
+                                std::nullopt,
+                                std::nullopt,
+                                {},
+                                held->second.served->printerOf,
+                                *stamp,
+                                true});
+        continue;
+      }
+      group.push_back(RunOne(name, *stamp));
     }
     const std::vector<std::exception_ptr> placed = destination_.Finish();
     pendingPrinterFiles_.clear();
+    ForgetPrinterFilesGone();
     bool movedToDone = false;
     bool movedToFailed = false;
     std::size_t next = 0;
     for (auto& handled : group) {
       const std::u16string path = PathOf(handled.name);
       // Each data file that ran whole handed its printer file over, in order.
-      if (!handled.failure && !handled.ownFailure && next < placed.size()) {
+      if (!handled.failure && !handled.ownFailure && !handled.servedBefore &&
+          next < placed.size()) {
         if (const std::exception_ptr failed = placed[next++]) {
           handled.failure = RunFailure{RunInput::kPrinter, failed};
         }
@@ -578,11 +643,11 @@ class HotFolder {
       }
       try {
         if (handled.failure || handled.ownFailure) {
-          if (End(handled.name, *failed_, &handled)) {
+          if (End(handled.name, Present(failed_, settings_.failed), &handled)) {
             movedToFailed = true;
             Log(Shown(handled.name) + u": Feilet: " + OneLine(ReasonFor(handled)));
           }
-        } else if (End(handled.name, *done_, nullptr)) {
+        } else if (End(handled.name, Present(done_, settings_.done), nullptr)) {
           movedToDone = true;
           const std::u16string printerFile = destination_.Name(handled.printerOf);
           const std::u16string stood =
@@ -596,8 +661,12 @@ class HotFolder {
         }
       } catch (const EInOutError& error) {
         // The data file cannot be moved, or its reason cannot be written: it stays, and is
-        // tried again.
-        Hold(handled.name, ReasonText(error));
+        // tried again; one that was served is then only moved.
+        std::optional<Served> served;
+        if (!handled.failure && !handled.ownFailure) {
+          served = Served{handled.stamp, handled.printerOf};
+        }
+        Hold(handled.name, ReasonText(error), std::move(served));
       }
     }
     SyncMoves(movedToDone, movedToFailed);
@@ -617,14 +686,25 @@ class HotFolder {
     return text;
   }
 
-  void Hold(const std::u16string& name, const std::u16string& reason) {
-    held_.insert_or_assign(name, Held{reason, Clock::now() + kRetryInterval});
+  void Hold(const std::u16string& name, const std::u16string& reason,
+            std::optional<Served> served = std::nullopt) {
+    held_.insert_or_assign(name, Held{reason, Clock::now() + kRetryInterval, std::move(served)});
     // One line for each new reason, not one for each try.
     if (const auto [said, added] = heldReasons_.try_emplace(name, reason);
         added || said->second != reason) {
       said->second = reason;
       Log(Shown(name) + u": Venter: " + OneLine(reason));
     }
+  }
+
+  // The done or failed folder, made and opened again when it was deleted while the watcher
+  // runs (never followed when a link stands in its place: that fails, and the data file is
+  // held with that reason).
+  const FolderHandle& Present(std::unique_ptr<FolderHandle>& folder, const std::u16string& path) {
+    if (folder->Gone()) {
+      folder = OpenMadeFolder(path);
+    }
+    return *folder;
   }
 
   // One flush of each folder a group's moves touched: the folder moved into first, so that
@@ -647,7 +727,9 @@ class HotFolder {
   bool End(const std::u16string& name, const FolderHandle& folder, Handled* refused) {
     for (std::size_t n = 1;; ++n) {
       const std::u16string target = NumberedName(name, n);
-      if (folder.Holds(target)) {
+      // A refused file's reason is written before it moves, so a name taken there is passed
+      // over first; a served file's move itself refuses a name that is taken.
+      if (refused != nullptr && folder.Holds(target)) {
         continue;
       }
       // The reason first: a data file in the failed folder always has its reason beside it.
@@ -672,6 +754,11 @@ class HotFolder {
           held_.erase(name);
           heldReasons_.erase(name);
           return false;
+        }
+        // A system that refuses a move onto a folder of that name otherwise than as taken
+        // (Windows): the name is passed over all the same.
+        if (refused == nullptr && folder.Holds(target)) {
+          continue;
         }
         throw;
       }
@@ -707,9 +794,15 @@ class HotFolder {
   // their comparable paths.
   std::set<std::u16string> givenPrinterFiles_;
   std::set<std::u16string> pendingPrinterFiles_;
+  static constexpr std::size_t kForgetAtLeast = 4096;
+  std::size_t forgetAt_ = kForgetAtLeast;
 };
 
 }  // namespace
+
+std::u16string ShownName(std::u16string_view name) {
+  return Shown(name);
+}
 
 std::u16string TimeNow() {
   const std::time_t now = std::time(nullptr);

@@ -46,6 +46,10 @@ std::optional<FileStamp> StampOf(const std::u16string& path);
 // The local time as each line of a hot folder's log begins with it: "2026-12-16 08:15:02".
 std::u16string TimeNow();
 
+// A name or path as a hot folder's log and reasons show it, on one line whatever it holds:
+// control characters, and bytes of a name that are not UTF-8, as \xNN.
+std::u16string ShownName(std::u16string_view name);
+
 // The text the command line prints for a failure of a run (the template's and the
 // settings' too, then with an empty data path): its printer file is that of dataPath, and
 // nowAt names the data file where it is now.
@@ -60,7 +64,9 @@ using RunFailureText = std::function<std::u16string(
 // goes cannot take it now or it cannot be moved. A printer file that still stands from an
 // earlier data file of the run is not replaced: the next gets a numbered name ("x-2.prn").
 // Reads the template and the settings again when they change, and waits for the folder when
-// it is deleted until it is made again. Returns the exit code: 0 once stopped, 2 when the
+// it is deleted until it is made again and its done and failed folders can be made in it; a
+// done or failed folder deleted meanwhile is made again. A data file served but not moved
+// is only moved when tried again, not made again. Returns the exit code: 0 once stopped, 2 when the
 // folder does not exist or the done or failed folder is a link; fails when a folder cannot
 // be made or watched.
 int WatchHotFolder(const HotFolderSettings& settings, GenerationPipeline& pipeline,

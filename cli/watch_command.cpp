@@ -42,7 +42,9 @@ int WatchPreparedFolder(CommandContext& context, const StopRequest& stop,
       OpenHotFolderDestination([&context] { return context.CurrentDestination(); });
   const RunFailureText failureText = [&](const RunFailure& failure, const std::u16string& data,
                                          const std::u16string& nowAt) {
-    return context.RunFailureOf(failure, nowAt, destination->Name(data)).Text();
+    // The printer file is named after the data file: a control character in that name is
+    // shown escaped, as the data file's own name is.
+    return context.RunFailureOf(failure, nowAt, ShownName(destination->Name(data))).Text();
   };
   return WatchHotFolder(settings, context.pipeline, *destination, failureText, context.output,
                         stop);

@@ -118,6 +118,11 @@ std::optional<RunFailure> GenerationPipeline::Prepare(const std::u16string& temp
   });
 }
 
+bool GenerationPipeline::WritesInTemplateEncoding() const {
+  // A template of plain ASCII whose printer language declares UTF-8 is UTF-8.
+  return options_.encoding == OutputEncoding::kTemplate && !DeclaresUtf8(traits_);
+}
+
 RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpener* openSink) {
   RunOutcome outcome;
   // The data is kept as its file's bytes, as the template is.
@@ -150,9 +155,7 @@ RunOutcome GenerationPipeline::Run(const std::u16string& dataPath, const SinkOpe
       return outcome;
     }
   }
-  // A template of plain ASCII whose printer language declares UTF-8 is UTF-8.
-  const bool inTemplateEncoding =
-      options_.encoding == OutputEncoding::kTemplate && !DeclaresUtf8(traits_);
+  const bool inTemplateEncoding = WritesInTemplateEncoding();
   // What goes wrong while filling concerns the template's placeholders.
   outcome.failure = Try(RunInput::kTemplate, [&] {
     // Only a run that reports keeps a note of every name.

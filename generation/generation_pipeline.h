@@ -124,6 +124,9 @@ class GenerationPipeline {
   std::optional<RunFailure> Prepare(const std::u16string& templatePath);
 
   TextEncoding TemplateEncoding() const { return template_.encoding; }
+  // Whether the printer file is written in the template's own encoding: under
+  // "Tegnsett=Mal", unless the template is plain ASCII whose printer language declares UTF-8.
+  bool WritesInTemplateEncoding() const;
   // The options read by Prepare.
   const GenerationOptions& Options() const { return options_; }
 

@@ -61,6 +61,9 @@ void ReadZplCodePages(std::basic_string_view<Unit> text, TemplateTraits& traits)
       continue;
     }
     if (number == 28) {
+      if (!traits.selectsUtf8) {
+        traits.utf8CodePageLine = lines.LineAt(at);
+      }
       traits.selectsUtf8 = true;
     } else if (IsSingleByteSet(number) && !traits.singleByteCodePage) {
       traits.singleByteCodePage = ZplCodePage{lines.LineAt(at), number};
@@ -159,6 +162,15 @@ std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits
                                                     bool inTemplateEncoding) {
   std::vector<std::u16string> warnings;
   if (!writtenAsUtf8) {
+    // Kept in the template's single-byte code page, while its ^CI28 tells the printer UTF-8.
+    if (traits.encoding == TextEncoding::kAnsi && traits.zpl && traits.selectsUtf8 &&
+        !traits.singleByteCodePage && filledNonAscii) {
+      warnings.push_back(u"Malen er ZPL og velger UTF-8 med ^CI28 p\u00e5 linje " +
+                         DecimalText(traits.utf8CodePageLine) +
+                         u", men printerfilen har tegn utenfor ASCII skrevet i malens "
+                         u"tegnsett (ANSI), som skriveren da skriver ut feil; skriv ^CI27 i "
+                         u"malen, eller sett Tegnsett=UTF-8 under [Program] (--encoding utf-8)");
+    }
     return warnings;
   }
   // "Tegnsett=Mal" keeps the bytes of an ANSI template only; it is advised only there and

@@ -22,8 +22,9 @@ struct ZplCodePage {
 
 // What the template itself tells, read once for every data file.
 struct TemplateTraits {
-  bool zpl = false;          // it holds "^XA"
-  bool selectsUtf8 = false;  // a ^CI28 selects UTF-8
+  bool zpl = false;                  // it holds "^XA"
+  bool selectsUtf8 = false;          // a ^CI28 selects UTF-8
+  std::size_t utf8CodePageLine = 0;  // the line of the first ^CI28
   // The first ^CI that selects a single-byte set (0 to 13, 27, 31, 33 to 36).
   std::optional<ZplCodePage> singleByteCodePage;
   bool hasCodePage = false;  // it holds any ^CI
@@ -48,8 +49,9 @@ TemplateTraits ReadTemplateTraits(const TemplateText& templateText);
 bool DeclaresUtf8(const TemplateTraits& traits);
 
 // The warnings for one printer file: filledNonAscii whether the filled text holds a
-// character from U+0080 up, writtenAsUtf8 whether the printer file holds it as UTF-8,
-// inTemplateEncoding whether "Tegnsett=Mal" is on (its advice is then not given).
+// character from U+0080 up, writtenAsUtf8 whether the printer file holds it as UTF-8 (else
+// in the template's own encoding), inTemplateEncoding whether "Tegnsett=Mal" is on (its
+// advice is then not given).
 std::vector<std::u16string> PrinterLanguageWarnings(const TemplateTraits& traits,
                                                     bool filledNonAscii, bool writtenAsUtf8,
                                                     bool inTemplateEncoding);

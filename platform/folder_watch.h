@@ -166,7 +166,9 @@ struct EntryStamp {
 std::optional<EntryStamp> StampOfEntry(const std::u16string& path);
 
 // A folder opened once as a folder, without following a link in its place: files are moved
-// into it and written in it by name, so that a link put in its place later leads nowhere.
+// into it and written in it by name, so that a link put in its place later leads nowhere (on
+// Windows, where the folder is named by its path each time, such a link is refused with
+// ELinkedFolder).
 class FolderHandle {
  public:
   // Fails with EFolderError naming the folder when it cannot be opened, and with
@@ -177,6 +179,9 @@ class FolderHandle {
   FolderHandle& operator=(const FolderHandle&) = delete;
 
   const std::u16string& Path() const { return path_; }
+  // Whether the folder has been deleted since it was opened (on Windows: whether nothing
+  // stands at its path), so that nothing can be moved into it any more.
+  bool Gone() const;
   // Whether an entry of that name stands there, of any kind.
   bool Holds(const std::u16string& name) const;
   // Writes a file of that name whole and to the disk, replacing one that stands there; fails

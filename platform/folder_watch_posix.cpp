@@ -295,6 +295,12 @@ FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
 
 FolderHandle::~FolderHandle() = default;
 
+bool FolderHandle::Gone() const {
+  // A deleted folder stays open, with no name left that leads to it.
+  struct stat info {};
+  return ::fstat(state_->fd.get(), &info) != 0 || info.st_nlink == 0;
+}
+
 bool FolderHandle::Holds(const std::u16string& name) const {
   struct stat info {};
   return ::fstatat(state_->fd.get(), SystemName(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;

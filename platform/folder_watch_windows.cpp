@@ -287,10 +287,23 @@ std::optional<EntryStamp> StampOfEntry(const std::u16string& path) {
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0};
 }
 
-struct FolderHandle::State {};
+// The folder is named by its path each time it is used: a link put in its place since it
+// was opened is refused there, never followed.
+struct FolderHandle::State {
+  bool followLink = false;
+
+  void RefuseLinkInPlace(const std::u16string& path) const {
+    const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
+    if (!followLink && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      throw ELinkedFolder(path);
+    }
+  }
+};
 
 FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
     : path_(path), state_(std::make_unique<State>()) {
+  state_->followLink = followLink;
   const DWORD attributes = ::GetFileAttributesW(WideChars(LiteralPath(path)));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
       !followLink) {
@@ -304,11 +317,16 @@ FolderHandle::FolderHandle(const std::u16string& path, bool followLink)
 
 FolderHandle::~FolderHandle() = default;
 
+bool FolderHandle::Gone() const {
+  return ::GetFileAttributesW(WideChars(LiteralPath(path_))) == INVALID_FILE_ATTRIBUTES;
+}
+
 bool FolderHandle::Holds(const std::u16string& name) const {
   return ::GetFileAttributesW(WideChars(Child(path_, name))) != INVALID_FILE_ATTRIBUTES;
 }
 
 void FolderHandle::WriteFile(const std::u16string& name, std::string_view bytes) const {
+  state_->RefuseLinkInPlace(path_);
   const std::u16string file = Child(path_, name);
   const UniqueFileHandle handle(::CreateFileW(WideChars(file), GENERIC_WRITE, 0, nullptr,
                                               CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH, nullptr));
@@ -333,6 +351,7 @@ void FolderHandle::SyncNames() const {}
 
 bool MoveWithoutReplacing(const FolderHandle& from, const std::u16string& name,
                           const FolderHandle& to, const std::u16string& newName) {
+  to.state_->RefuseLinkInPlace(to.Path());
   if (::MoveFileExW(WideChars(Child(from.Path(), name)), WideChars(Child(to.Path(), newName)),
                     MOVEFILE_WRITE_THROUGH)) {
     return true;

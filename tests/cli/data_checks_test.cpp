@@ -225,6 +225,9 @@ TEST_F(DataChecksTest, TheTemplatesEncodingIsWhatItsPrinterLanguageDeclares) {
              "deg\xC3\xA5rd</variable>");
   const std::u16string ci28 = test::TestDataFile(u"zpl-ci28-ascii.zpl");
   const std::u16string latin1 = test::TestDataFile(u"epl2-latin1.epl");
+  // Latin-1 text under a ^CI28 that tells the printer UTF-8.
+  const std::u16string latin1Ci28 = dir_.File(u"latin1-ci28.zpl");
+  WriteBytes(latin1Ci28, "^XA\r\n^CI28\r\n^FDSm\xF8reolje: [Kunde]^FS\r\n^XZ\r\n");
   const std::u16string changedByUtf8 =
       u"Advarsel: Malen er lest som ANSI og har 2 tegn fra 0x80 og opp (fra linje 4: "
       u"\u00abA50,50,0,3,1,1,N,\"Sm\u00f8reolje: [Kunde]\"\u00bb), som blir endret n\u00e5r "
@@ -256,6 +259,17 @@ TEST_F(DataChecksTest, TheTemplatesEncodingIsWhatItsPrinterLanguageDeclares) {
        "A50,100,0,3,1,1,N,\"Paketma\xDF"
        "e 40x30\"",
        u""},
+      {"Latin-1 ^CI28 under Tegnsett=Mal: Windows-1252 for a printer told UTF-8, and it is said",
+       latin1Ci28, "[Program]\r\nTegnsett=Mal\r\n",
+       "^FDSm\xF8reolje: B\xE6rbar & \xD8"
+       "deg\xE5rd^FS",
+       u"Advarsel: Malen er ZPL og velger UTF-8 med ^CI28 p\u00e5 linje 2, men printerfilen har "
+       u"tegn utenfor ASCII skrevet i malens tegnsett (ANSI), som skriveren da skriver ut feil; "
+       u"skriv ^CI27 i malen, eller sett Tegnsett=UTF-8 under [Program] (--encoding utf-8)\n"},
+      {"Latin-1 ^CI28 as UTF-8: what the printer reads", latin1Ci28, "",
+       "^FDSm\xC3\xB8reolje: B\xC3\xA6rbar & \xC3\x98"
+       "deg\xC3\xA5rd^FS",
+       u""},
   };
   for (const auto& c : cases) {
     WriteBytes(Ini(), c.settings);
@@ -281,6 +295,38 @@ TEST_F(DataChecksTest, TheTemplatesEncodingIsWhatItsPrinterLanguageDeclares) {
             u"Advarsel: Malen er ZPL og velger et enkeltbyte-tegnsett med ^CI27 p\u00e5 linje 1, "
             u"men printerfilen har tegn utenfor ASCII skrevet som UTF-8, som skriveren da skriver "
             u"ut feil; skriv ^CI28 i malen\n");
+}
+
+// --check under Tegnsett=Mal judges a value by the encoding the run writes: an ASCII ^CI28
+// template is written as UTF-8, which holds every character.
+TEST_F(DataChecksTest, CheckJudgesAValueByTheEncodingTheRunWrites) {
+  WriteBytes(dir_.File(u"data.xml"), "<variable name=\"Kunde\">\xC5\x90se</variable>");
+  WriteBytes(Ini(), "[Program]\r\nTegnsett=Mal\r\n");
+  const std::u16string lacking =
+      u"verdien av [Kunde] har tegnet \u00ab\u0150\u00bb (U+0150), som malens tegnsett (ANSI) "
+      u"ikke har (Tegnsett=Mal)";
+  const struct {
+    const char* what;
+    std::string mal;
+    int exitCode;  // of the run and of --check alike
+    bool noted;    // --check notes the character the encoding lacks
+  } cases[] = {
+      {"ASCII ^CI28: UTF-8", "^XA^CI28\r\n^FD[Kunde]^FS\r\n^XZ\r\n", 0, false},
+      {"ASCII ^CI27: Windows-1252", "^XA^CI27\r\n^FD[Kunde]^FS\r\n^XZ\r\n", 1, true},
+      {"ASCII, no ^CI: Windows-1252", "^XA\r\n^FD[Kunde]^FS\r\n^XZ\r\n", 1, true},
+      {"^CI28, then ^CI27: Windows-1252", "^XA^CI28\r\n^FD[Kunde]^FS\r\n^CI27^XZ\r\n", 1, true},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.File(u"mal.zpl"), c.mal);
+    const auto run = Run(dir_.File(u"mal.zpl"), dir_.File(u"data.xml"));
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << testing::PrintToString(run.err);
+    const auto check = RunCommandLine(
+        {u"--check", u"--mal", dir_.File(u"mal.zpl"), u"--xml", dir_.File(u"data.xml")}, Ini(),
+        [] { return std::string(); });
+    EXPECT_EQ(check.exitCode, c.exitCode) << c.what << testing::PrintToString(check.out);
+    EXPECT_EQ(check.out.find(lacking) != std::u16string::npos, c.noted)
+        << c.what << testing::PrintToString(check.out);
+  }
 }
 
 }  // namespace

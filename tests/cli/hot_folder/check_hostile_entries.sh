@@ -82,7 +82,7 @@ long_good="$(printf 'g%.0s' $(seq 246))"
 # The setup of each entry; the name it has in the folder; where it must end; what its log
 # line must hold. Entries that are held first, then served, have their own steps below.
 table=(
-  "ctrl|mv kilde/god-40.xml inn/\$'b\\nx.xml'|b\$'\\n'x.xml|feilet|b\\\\x0ax.xml: Feilet: Invalid characters in path"
+  "ctrl|mv kilde/god-40.xml inn/\$'b\\nx.xml'|b\$'\\n'x.xml|feilet|b\\\\x0ax.xml: Feilet: Invalid characters in path\\. printer: .*/ut/b\\\\x0ax\\.prn xml: "
   "utf8|cp kilde/god-39.xml inn/\$'c\\xff.xml'|c\$'\\xff'.xml|feilet|c\\\\xff.xml: Feilet: Filnavnet er ikke gyldig UTF-8"
   "long failing name|cp kilde/uten-kunde-1.xml inn/$long_name.xml|$long_name.xml|feilet|$long_name.xml: Feilet: .*\\[Kunde\\].*har ingen verdi"
   "long good name, printer file there|cp kilde/god-38.xml ut/$long_good.prn; [ -n \"\$owner\" ] && chown \$owner ut/*.prn; cp kilde/god-38.xml inn/$long_good.xml|$long_good.xml|ferdig|$long_good.xml: Printerfil generert!"
@@ -126,6 +126,8 @@ check "a long failing name has its reason beside it, the name cut with a hash" \
 check "nothing of the link's target is printed or moved" \
   '! grep -rq HEMMELIG ut && [ -f "$work/hemmelig.txt" ] && [ -L inn/feilet/hemmelig.xml ]'
 check "a FIFO is moved as it is, not read" '[ -p inn/feilet/fifo.xml ]'
+check "a control character's reason names the printer file on one line, escaped" \
+  'grep -q "^printer: .*/ut/b\\\\x0ax\.prn$" inn/feilet/b?x.xml.feil.txt && [ "$(wc -l <inn/feilet/b?x.xml.feil.txt)" -eq 3 ]'
 check "the second {navn} does not overwrite the first" \
   'grep -q "Kunde nummer 36" ut/dobbel.prn && grep -q "Kunde nummer 35" ut/dobbel-2.prn'
 check "a file written in two opens is taken whole" 'grep -q "Kunde nummer 34" ut/to-ganger.prn'
@@ -155,6 +157,22 @@ if [ -n "$owner" ]; then
     'wait_until 15 "[ -f inn/ferdig/skrivebeskyttet.xml ]"'
   check "read-only output folder: a good file after it is served" next_good
   results+=("output folder read-only, then writable | held, then ferdig | ${line#* * } | god-$good.xml served")
+
+  echo "== held in place: the done folder takes no file, then does"
+  chmod 555 inn/ferdig
+  mv kilde/god-30.xml inn/ferdig-stengt.xml
+  check "done folder that takes no file: held, its printer file made" \
+    'wait_until 15 "grep -q \"ferdig-stengt.xml: Venter: \" \$log" && [ -f inn/ferdig-stengt.xml ] && [ -f ut/ferdig-stengt.prn ]'
+  line="$(grep -a "ferdig-stengt.xml: Venter" "$log" | head -1)"
+  # Tried again while it is held: it is not made again.
+  sleep 5
+  chmod 755 inn/ferdig
+  check "done folder that takes no file: moved once it does" \
+    'wait_until 15 "[ -f inn/ferdig/ferdig-stengt.xml ]"'
+  check "done folder that takes no file: its label made once, not once for each try" \
+    '[ "$(ls ut | grep -c "^ferdig-stengt")" -eq 1 ] && grep -q "ferdig-stengt.xml: Printerfil generert! (ut/ferdig-stengt.prn)$" "$log"'
+  check "done folder that takes no file: a good file after it is served" next_good
+  results+=("done folder takes no file, then does | held, then ferdig, one printer file | ${line#* * } | god-$good.xml served")
 else
   echo "SKIPPED: read-only output folder (root writes anywhere)"
 fi
@@ -191,6 +209,15 @@ results+=("ferdig replaced by a link | ferdig (the folder opened at start) | $(g
 rm inn/ferdig
 mv ferdig-flyttet inn/ferdig
 
+echo "== the done folder deleted while it runs"
+mkdir -p ferdig-tidligere
+mv inn/ferdig/* ferdig-tidligere/
+rmdir inn/ferdig
+check "a done folder deleted is made again, and a good file is served into it" \
+  'next_good && [ -f inn/ferdig/god-$good.xml ]'
+results+=("done folder deleted while it runs | ferdig (made again) | $(grep -a "god-$good.xml:" "$log" | cut -d" " -f3-) | god-$good.xml served")
+mv ferdig-tidligere/* inn/ferdig/
+
 echo "== the watched folder deleted and made again"
 mv inn inn-gammel
 check "the watcher waits with one line" 'wait_until 15 "grep -q \"Mappen «inn» er borte; venter\" \$log"'
@@ -203,9 +230,23 @@ check "it watches the folder again" 'wait_until 15 "grep -q \"Mappen «inn» fin
 check "a good file in the new folder is served, its done folder made again" next_good
 results+=("folder deleted and made again | (the folder) | Mappen «inn» er borte; venter til den finnes igjen | god-$good.xml served")
 
+if [ -n "$owner" ]; then
+  echo "== the watched folder made again, its owner set a moment later"
+  mv inn inn-gammel-2
+  check "the watcher waits for the folder" \
+    'wait_until 15 "[ \$(grep -c \"Mappen «inn» er borte; venter\" \$log) -eq 2 ]"'
+  mkdir inn
+  check "a folder it cannot make its done folder in yet: it waits, saying why" \
+    'wait_until 15 "grep -q \"Mappen «inn» finnes igjen, men venter: Kan ikke lage mappen «inn/ferdig»\" \$log"'
+  line="$(grep -a "finnes igjen, men venter" "$log" | head -1)"
+  chown "$owner" inn
+  check "once it may, it watches the folder again and serves a good file" next_good
+  results+=("folder made again, its owner set after | (the folder) | ${line#* * } | god-$good.xml served")
+fi
+
 check "the watcher is still running" 'kill -0 "$pid"'
 kill -TERM "$pid"
-check "SIGTERM ends it within a second or two" 'wait_until 2 "! kill -0 $pid 2>/dev/null"'
+check "SIGTERM ends it within a second" 'wait_until 1 "! kill -0 $pid 2>/dev/null"'
 wait "$pid"
 code=$?
 check "stopped with exit code 0" '[ "$code" -eq 0 ]'

@@ -38,6 +38,8 @@ printf 'ikke data\n' >inn/notat.txt
   --ini innstillinger.ini >/dev/null 2>unreadable.expected
 mkdir -p inn/ferdig
 printf 'eldre\n' >inn/ferdig/start-1.xml
+# A folder under a data file's name in the done folder takes its name as a file does.
+mkdir -p inn/ferdig/start-2.xml
 orders kilde start 1 3
 orders kilde flyttet 5 5
 orders kilde sakte 6 6
@@ -75,6 +77,8 @@ check "the unreadable file's reason is what the command line prints, naming it w
   'reason_is unreadable.expected inn/feilet/stor.xml.feil.txt "inn.feilet.stor\.xml"'
 check "a name taken in the done folder gets a number" \
   '[ "$(cat inn/ferdig/start-1.xml)" = eldre ] && [ -f inn/ferdig/start-1-2.xml ]'
+check "a name a folder takes in the done folder gets a number" \
+  '[ -d inn/ferdig/start-2.xml ] && [ -f inn/ferdig/start-2-2.xml ]'
 check "other files are left alone" '[ -f inn/notat.txt ]'
 check "one log line per data file: time, name, result" \
   '[ "$(grep -c "^[0-9-]* [0-9:]* [a-z0-9-]*\.xml: " inn.log)" -eq 8 ] &&
@@ -93,6 +97,55 @@ stop_watch
 check "a file made is warned of its placeholder without a value" \
   'grep -q "^uten-kunde-1.xml: Advarsel: \[Kunde\]" varsel.err'
 check "a file that failed is not warned of it" '! grep -q "^uten-kunde-2.xml: Advarsel" varsel.err'
+
+echo "== strict by default: data of the wrong shape, a writer that opens twice, the template's fault"
+mkdir -p form
+: >form/tom.xml
+printf '<ordre>\r\n<variable name="Kunde">Firma AS</variabel>\r\n</ordre>\r\n' >form/brutt.xml
+printf '<ordre>\r\n<kunde>Firma AS</kunde>\r\n</ordre>\r\n' >form/uten-variabler.xml
+orders form to-ganger 8 8
+start_watch streng
+# The data file; the first line of its reason. Each ends in the failed folder, its reason's
+# last line naming it there.
+table=(
+  "tom.xml|Printerfilen er ikke skrevet: datafilen er tom (streng kontroll)"
+  "brutt.xml|Printerfilen er ikke skrevet: datafilen er ikke gyldig XML (linje 2, kolonne 32: sluttmerket </variabel> passer ikke til <variable>; streng kontroll)"
+  "uten-variabler.xml|Printerfilen er ikke skrevet: datafilen har ingen <variable name=\"…\"> (streng kontroll)"
+)
+for row in "${table[@]}"; do
+  IFS='|' read -r name reason <<<"$row"
+  mv "form/$name" streng/
+  check "$name: refused without --strict" 'wait_until 30 "[ -f streng/feilet/$name.feil.txt ]"'
+  check "$name: its own reason, naming it where it is now" \
+    '[ "$(tr -d "\r" <"streng/feilet/$name.feil.txt" | head -n 1)" = "$reason" ] &&
+     tr -d "\r" <"streng/feilet/$name.feil.txt" | tail -n 1 | grep -q "^xml: .*streng.feilet.$name\$"'
+done
+# Closed after its first half, which alone is not well-formed, and opened again to append
+# the second within the settle time.
+"${run[@]}" "$writer" form/to-ganger-8.xml streng/to-ganger-8.xml $((settle / 2)) reopen
+check "a file written in two opens is taken whole, once" \
+  'wait_until 30 "[ -f streng/ferdig/to-ganger-8.xml ]" && [ ! -e streng/feilet/to-ganger-8.xml ] &&
+   grep -q "Kunde nummer 8^FS" streng-ut/to-ganger-8.prn'
+stop_watch
+check "stopped with exit code 0" '[ "$code" -eq 0 ]'
+check "the start line says it is strict, and a stop line ends the log" \
+  'tr -d "\r" <streng.log | head -n 1 | grep -q " Startet: mappe «streng», mal «mal.zpl», til «streng-ut/{navn}.prn» (streng)$" &&
+   tr -d "\r" <streng.log | tail -n 1 | grep -q " Stoppet: mappe «streng»$"'
+# A "[" of the template's own text left open refuses every data file: the template's fault.
+mkdir -p malfeil
+printf '^XA\r\n^FDKunde: [Kunde^FS\r\n^XZ\r\n' >malfeil/mal.zpl
+cp innstillinger.ini malfeil/
+orders malfeil/kilde god 9 9
+cd malfeil
+start_watch inn
+mv kilde/god-9.xml inn/
+check "the template's own open bracket refuses the file" 'wait_until 30 "[ -f inn/feilet/god-9.xml.feil.txt ]"'
+stop_watch
+check "its reason names the template (mal:), then the data file where it is now (xml:)" \
+  '[ "$(tr -d "\r" <inn/feilet/god-9.xml.feil.txt | head -n 1)" = "Printerfilen er ikke skrevet: «[» på linje 2 har ingen «]»." ] &&
+   tr -d "\r" <inn/feilet/god-9.xml.feil.txt | sed -n 2p | grep -q "^mal: .*malfeil.mal\.zpl$" &&
+   tr -d "\r" <inn/feilet/god-9.xml.feil.txt | tail -n 1 | grep -q "^xml: .*inn.feilet.god-9\.xml$"'
+cd "$work"
 
 echo "== a thousand files at once"
 mkdir -p tusen-kilde
