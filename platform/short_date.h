@@ -1,6 +1,7 @@
 // Today's date as text in the user's short date format.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tandrel {
@@ -21,5 +22,18 @@ std::u16string DateToStr(const CalendarDate& date);
 
 // Month and day without leading zeros, the year in two digits, separated by "/".
 std::u16string FallbackShortDate(const CalendarDate& date);
+
+#ifndef _WIN32
+// CLDR's short date of the locale (a name such as "nb_NO.UTF-8") as ICU's date format writes
+// it; empty when ICU has none.
+std::u16string IcuShortDate(const std::string& localeName, const CalendarDate& date);
+
+// The same formed from ICU's pattern for it, without building ICU's date format (whose names
+// of months and days and number formats cost far more to load), where that pattern is
+// numbers alone in the Gregorian calendar and Latin digits, as in most locales; nothing
+// elsewhere.
+std::optional<std::u16string> NumericShortDate(const std::string& localeName,
+                                               const CalendarDate& date);
+#endif
 
 }  // namespace tandrel

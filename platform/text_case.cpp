@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <algorithm>
 #else
 #include <unicode/uchar.h>
 
@@ -15,6 +17,17 @@ namespace tandrel {
 
 std::u16string AnsiUpperCase(std::u16string_view text) {
   std::u16string upper(text);
+  // ASCII, most names and keys, as the system's table takes it (only a to z change) without
+  // asking it: USER32.dll, loaded only when a text needs it, costs a short run under Wine
+  // more than all its work.
+  if (std::ranges::all_of(upper, [](char16_t unit) { return unit < 0x80; })) {
+    for (char16_t& unit : upper) {
+      if (unit >= u'a' && unit <= u'z') {
+        unit = static_cast<char16_t>(unit - (u'a' - u'A'));
+      }
+    }
+    return upper;
+  }
   // Surrogates stay as they are: map only the runs of units between them.
   std::size_t start = 0;
   for (std::size_t i = 0; i <= upper.size(); ++i) {

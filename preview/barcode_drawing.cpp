@@ -44,7 +44,7 @@ DotMask LinearBars(const zint_symbol& symbol, const BarcodeRequest& request) {
     elements.emplace_back(bar, dots);
     width += dots;
   }
-  DotMask bars(width, request.height);
+  DotMask bars(width, request.height, request.measureOnly);
   int x = 0;
   for (const auto& [bar, dots] : elements) {
     if (bar) {
@@ -58,8 +58,8 @@ DotMask LinearBars(const zint_symbol& symbol, const BarcodeRequest& request) {
 // A stacked or matrix code: every module a square of moduleWidth (rows of a stacked code
 // are request.height tall).
 DotMask Modules(const zint_symbol& symbol, const BarcodeRequest& request, int rowHeight) {
-  DotMask modules(symbol.width * request.moduleWidth, symbol.rows * rowHeight);
-  for (int row = 0; row < symbol.rows; ++row) {
+  DotMask modules(symbol.width * request.moduleWidth, symbol.rows * rowHeight, request.measureOnly);
+  for (int row = 0; row < symbol.rows && !request.measureOnly; ++row) {
     for (int column = 0; column < symbol.width; ++column) {
       if (ModuleIsSet(symbol, row, column)) {
         modules.Fill(column * request.moduleWidth, row * rowHeight, request.moduleWidth, rowHeight);
@@ -77,8 +77,9 @@ DotMask MaxiCodeRaster(zint_symbol& symbol, const BarcodeRequest& request) {
     throw Exception(u"MaxiCode kan ikke tegnes");
   }
   const int target = static_cast<int>(std::lround(request.dotsPerMm * 28.14));
-  DotMask mask(target, static_cast<int>(std::lround(request.dotsPerMm * 26.91)));
-  for (int y = 0; y < mask.height; ++y) {
+  DotMask mask(target, static_cast<int>(std::lround(request.dotsPerMm * 26.91)),
+               request.measureOnly);
+  for (int y = 0; y < mask.height && !request.measureOnly; ++y) {
     for (int x = 0; x < mask.width; ++x) {
       const int sx = x * symbol.bitmap_width / mask.width;
       const int sy = y * symbol.bitmap_height / mask.height;
@@ -135,15 +136,17 @@ BarcodeMask DrawBarcode(const BarcodeRequest& request) {
     return result;
   }
   // The interpretation line, centred, in a bitmap font that grows with the module width.
-  const TextStyle style(LabelFont{'A', 9 * request.moduleWidth, 5 * request.moduleWidth});
+  TextStyle style(LabelFont{'A', 9 * request.moduleWidth, 5 * request.moduleWidth});
+  style.SetMeasureOnly(request.measureOnly);
   const std::u16string text16 = Utf8ToUtf16(reinterpret_cast<const char*>(symbol->text));
   const std::u32string text(text16.begin(), text16.end());
   const int gap = request.moduleWidth;
   const int textHeight = style.LineHeight() + gap;
-  DotMask whole(std::max(bars.width, style.Width(text)), bars.height + textHeight);
+  DotMask whole(std::max(bars.width, style.Width(text)), bars.height + textHeight,
+                request.measureOnly);
   const int barsTop = request.humanReadableAbove ? textHeight : 0;
   const int barsLeft = (whole.width - bars.width) / 2;
-  for (int y = 0; y < bars.height; ++y) {
+  for (int y = 0; y < bars.height && !request.measureOnly; ++y) {
     for (int x = 0; x < bars.width; ++x) {
       if (bars.At(x, y)) {
         whole.Set(barsLeft + x, barsTop + y);

@@ -22,6 +22,8 @@ struct BarcodeRequest {
   bool humanReadable = false;
   bool humanReadableAbove = false;
   int dotsPerMm = 8;
+  // Only its size and where its bars end: the mask holds no dots (DotMask's measureOnly).
+  bool measureOnly = false;
 };
 
 struct BarcodeMask {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/exceptions.h"
 #include "platform/text_case.h"
 #include "platform/unicode.h"
+#include "preview/label_text.h"
 #include "preview/zpl_renderer.h"
 
 namespace tandrel {
@@ -53,7 +55,7 @@ std::u16string NotCheckedText(const Exception& error) {
 
 }  // namespace
 
-FitTemplate ReadFitTemplate(std::u16string_view text, const PreviewOptions& options) {
+FitTemplate ReadFitTemplate(std::u16string_view text) {
   FitTemplate result;
   if (text.find(u"^XA") == std::u16string_view::npos) {
     return result;
@@ -98,11 +100,19 @@ FitTemplate ReadFitTemplate(std::u16string_view text, const PreviewOptions& opti
     return result;
   }
   emptied.append(text.substr(copied));
-  ZplRenderer measure(options, true);
-  measure.Run(Utf16ToUtf8(emptied));
-  result.emptied = measure.Fields();
-  result.emptiedLabels = measure.TakePreview().labels;
+  result.emptied = std::make_shared<FitTemplate::Emptied>(Utf16ToUtf8(emptied));
   return result;
+}
+
+const std::vector<FieldExtent>& FitTemplate::Emptied::Fields(const PreviewOptions& options) {
+  const std::lock_guard lock(mutex_);
+  if (!measured_) {
+    ZplRenderer measure(options, true);
+    measure.Run(text_);
+    fields_ = measure.Fields();
+    measured_ = true;
+  }
+  return fields_;
 }
 
 std::function<FitNotes(const std::u16string&)> FitCheck(const PreviewOptions& options) {
@@ -111,7 +121,7 @@ std::function<FitNotes(const std::u16string&)> FitCheck(const PreviewOptions& op
   return [options](const std::u16string& templateText) -> FitNotes {
     std::shared_ptr<const FitTemplate> fit;
     try {
-      fit = std::make_shared<const FitTemplate>(ReadFitTemplate(templateText, options));
+      fit = std::make_shared<const FitTemplate>(ReadFitTemplate(templateText));
     } catch (const Exception& error) {
       return
           [reason = NotCheckedText(error)](std::string_view, const std::vector<std::u16string>&) {
@@ -136,11 +146,29 @@ std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
                                         const std::vector<std::u16string>& taken,
                                         const PreviewOptions& options) {
   std::vector<std::u16string> warnings;
-  if (fitTemplate.fields.empty() || CountFields(printerFile) != fitTemplate.fieldCount) {
+  if (fitTemplate.fields.empty()) {
+    return warnings;
+  }
+  // The emptied template is measured when a filled field passes a limit, and whenever its
+  // measuring could fail (a face not yet read): a template the preview cannot measure gives
+  // every filled file the note of that failure, as if it were measured first.
+  FitTemplate::Emptied& emptied = *fitTemplate.emptied;
+  if (CountFields(printerFile) != fitTemplate.fieldCount) {
+    if (!BothFacesRead()) {
+      emptied.Fields(options);
+    }
     return warnings;
   }
   ZplRenderer measure(options, true);
-  measure.Run(printerFile);
+  try {
+    measure.Run(printerFile);
+  } catch (const Exception&) {
+    emptied.Fields(options);
+    throw;
+  }
+  if (!BothFacesRead()) {
+    emptied.Fields(options);
+  }
   const Preview labels = measure.TakePreview();
   // Looked up by name and by ordinal, so that a long template costs no more per field.
   std::unordered_set<std::u16string> takenNames;
@@ -155,7 +183,7 @@ std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
     return found;
   };
   const auto extents = byOrdinal(measure.Fields());
-  const auto emptiedFields = byOrdinal(fitTemplate.emptied);
+  std::optional<std::unordered_map<std::size_t, const FieldExtent*>> emptiedFields;
   for (const FitTemplate::Field& field : fitTemplate.fields) {
     std::vector<std::u16string> names;
     for (const std::u16string& placeholder : field.placeholders) {
@@ -171,26 +199,34 @@ std::vector<std::u16string> FitWarnings(const FitTemplate& fitTemplate,
     }
     const FieldExtent* const extent = found->second;
     const LabelPicture& label = labels.labels[extent->label];
+    const bool pastWidth = extent->right > label.width;
+    const bool pastLength = extent->bottom > label.height;
+    const bool pastBlock = extent->blockLinesNeeded > extent->blockLines && extent->blockLines > 0;
+    if (!pastWidth && !pastLength && !pastBlock) {
+      continue;
+    }
     // The field as the template draws it with its placeholders empty.
+    if (!emptiedFields) {
+      emptiedFields = byOrdinal(emptied.Fields(options));
+    }
     FieldExtent design;
-    if (const auto emptied = emptiedFields.find(field.ordinal); emptied != emptiedFields.end()) {
-      design = *emptied->second;
+    if (const auto empty = emptiedFields->find(field.ordinal); empty != emptiedFields->end()) {
+      design = *empty->second;
     }
     const std::u16string subject = (names.size() == 1 ? u"Verdien av " : u"Verdiene av ") +
                                    Joined(names) + u" p\u00e5 malens linje " +
                                    DecimalText(field.line) + u" f\u00e5r ikke plass: ";
-    if (extent->right > label.width && extent->right > std::max(design.right, label.width)) {
+    if (pastWidth && extent->right > std::max(design.right, label.width)) {
       warnings.push_back(subject + u"feltet g\u00e5r " +
                          Counted(extent->right - label.width, u"punkt", u"punkter") +
                          u" forbi utskriftsbredden (^PW)");
     }
-    if (extent->bottom > label.height && extent->bottom > std::max(design.bottom, label.height)) {
+    if (pastLength && extent->bottom > std::max(design.bottom, label.height)) {
       warnings.push_back(subject + u"feltet g\u00e5r " +
                          Counted(extent->bottom - label.height, u"punkt", u"punkter") +
                          u" under etikettlengden (^LL)");
     }
-    if (extent->blockLinesNeeded > extent->blockLines && extent->blockLines > 0 &&
-        extent->blockLinesNeeded > design.blockLinesNeeded) {
+    if (pastBlock && extent->blockLinesNeeded > design.blockLinesNeeded) {
       const int dropped = extent->blockLinesNeeded - extent->blockLines;
       warnings.push_back(
           subject + u"tekstblokken (^FB) har " + Counted(extent->blockLines, u"linje", u"linjer") +

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "preview/label_preview.h"
@@ -21,16 +24,27 @@ struct FitTemplate {
     std::size_t line = 0;
     std::vector<std::u16string> placeholders;  // as written, "[Kunde]"
   };
+  // The template with every placeholder empty, measured once, when first asked.
+  class Emptied {
+   public:
+    explicit Emptied(std::string text) : text_(std::move(text)) {}
+    // Where the fields end: a field that passes a limit even so does not fit by its design,
+    // not by its value. Fails as measuring fails (a face of the preview missing).
+    const std::vector<FieldExtent>& Fields(const PreviewOptions& options);
+
+   private:
+    std::string text_;
+    std::mutex mutex_;
+    bool measured_ = false;  // a measuring that failed is tried again
+    std::vector<FieldExtent> fields_;
+  };
   std::size_t fieldCount = 0;
   std::vector<Field> fields;  // only those that hold a placeholder
-  // Where those fields end with every placeholder empty: a field that passes a limit even
-  // so does not fit by its design, not by its value.
-  std::vector<FieldExtent> emptied;
-  std::vector<LabelPicture> emptiedLabels;  // their sizes only
+  std::shared_ptr<Emptied> emptied;
 };
 
-// Reads the fields of the template's text; none when it is not ZPL.
-FitTemplate ReadFitTemplate(std::u16string_view templateText, const PreviewOptions& options);
+// Reads the fields of the template's text; none when it is not ZPL. Nothing is measured yet.
+FitTemplate ReadFitTemplate(std::u16string_view templateText);
 
 // The notes of one filled printer file (its bytes, the placeholders that got a value), and
 // the check as the generation pipeline takes it (SetFilledFileCheck): given the template's

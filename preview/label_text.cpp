@@ -4,21 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/exceptions.h"
 #include "platform/file_paths.h"
-#include "platform/text_file.h"
+#include "platform/mapped_file.h"
 
 namespace tandrel {
-
-struct FontFace {
-  std::string bytes;
-  stbtt_fontinfo info{};
-  int unitsPerEm = 1000;
-  int advance = 0;  // of "0", in font units: every glyph's in the fixed-width face
-};
 
 namespace {
 
@@ -35,33 +30,118 @@ std::u16string FontFolder() {
   return programFolder + u"fonts/";
 }
 
-FontFace LoadFace(const std::u16string& fileName) {
-  const std::u16string path = FontFolder() + fileName;
-  FontFace face;
+// Whether the bytes hold a font whose table directory and tables lie within them: stb_truetype
+// reads where they point without a bound, so a truncated or damaged file would take the
+// program down instead of being refused.
+bool TablesWithinBytes(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto number = [&](std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      value = (value << 8) | data[at + i];
+    }
+    return value;
+  };
+  if (bytes.size() < 12) {
+    return false;
+  }
+  const int start = stbtt_GetFontOffsetForIndex(data, 0);
+  if (start < 0 || static_cast<std::size_t>(start) + 12 > bytes.size()) {
+    return false;
+  }
+  const auto directory = static_cast<std::size_t>(start);
+  const std::size_t tables = number(directory + 4, 2);
+  if (directory + 12 + 16 * tables > bytes.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t entry = directory + 12 + 16 * i;
+    const std::uint64_t offset = number(entry + 8, 4);
+    const std::uint64_t length = number(entry + 12, 4);
+    if (offset + length > bytes.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+MappedFile MapFace(const std::u16string& path) {
   try {
-    face.bytes = ReadFileBytes(path);
+    return MappedFile(path);
   } catch (const Exception&) {
     // Not chained: the error text shows the innermost message, and this one says what to do.
     throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen mangler: " + path);
   }
-  const auto* data = reinterpret_cast<const unsigned char*>(face.bytes.data());
-  if (stbtt_InitFont(&face.info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
-    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
-  }
-  const float perUnit = stbtt_ScaleForMappingEmToPixels(&face.info, 1.0f);
-  face.unitsPerEm = static_cast<int>(std::lround(1.0f / perUnit));
-  int leftBearing = 0;
-  stbtt_GetCodepointHMetrics(&face.info, '0', &face.advance, &leftBearing);
-  return face;
 }
 
+}  // namespace
+
+struct FontFace {
+  // The face of the file in the fonts folder.
+  explicit FontFace(const std::u16string& fileName);
+
+  int Advance(char32_t c) const;
+
+  const std::u16string path;
+  // Mapped, not read: a run measures with a few of the face's tables, and draws with a few
+  // more.
+  const MappedFile file;
+  stbtt_fontinfo info{};
+  int unitsPerEm = 1000;
+  int advance = 0;  // of "0", in font units: every glyph's in the fixed-width face
+  // The advance of each of the first 256 characters in font units, as
+  // stbtt_GetCodepointHMetrics gives it, noted at its first use (-1 before): measuring a label
+  // asks for the same few many times. Threads that note one at once note the same value.
+  mutable std::array<std::atomic<int>, 256> latinAdvances;
+};
+
+FontFace::FontFace(const std::u16string& fileName)
+    : path(FontFolder() + fileName), file(MapFace(path)) {
+  for (std::atomic<int>& known : latinAdvances) {
+    known.store(-1, std::memory_order_relaxed);
+  }
+  const std::string_view bytes = file.Bytes();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (!TablesWithinBytes(bytes) ||
+      stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+    throw Exception(u"Skrifttypen til forh\u00e5ndsvisningen kan ikke leses: " + path);
+  }
+  const float perUnit = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+  unitsPerEm = static_cast<int>(std::lround(1.0f / perUnit));
+  int leftBearing = 0;
+  stbtt_GetCodepointHMetrics(&info, '0', &advance, &leftBearing);
+}
+
+int FontFace::Advance(char32_t c) const {
+  if (c < latinAdvances.size()) {
+    const int known = latinAdvances[c].load(std::memory_order_relaxed);
+    if (known >= 0) {
+      return known;
+    }
+  }
+  int width = 0;
+  int leftBearing = 0;
+  stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &width, &leftBearing);
+  if (c < latinAdvances.size()) {
+    latinAdvances[c].store(width, std::memory_order_relaxed);
+  }
+  return width;
+}
+
+namespace {
+
+std::atomic<bool> scalableFaceRead{false};
+std::atomic<bool> fixedFaceRead{false};
+
 const FontFace& ScalableFace() {
-  static const FontFace face = LoadFace(u"texgyreheroscn-bold.otf");
+  static const FontFace face(u"texgyreheroscn-bold.otf");
+  scalableFaceRead.store(true, std::memory_order_release);
   return face;
 }
 
 const FontFace& FixedFace() {
-  static const FontFace face = LoadFace(u"DejaVuSansMono-Bold.ttf");
+  static const FontFace face(u"DejaVuSansMono-Bold.ttf");
+  fixedFaceRead.store(true, std::memory_order_release);
   return face;
 }
 
@@ -90,6 +170,11 @@ int Magnification(int asked, int base) {
 }
 
 }  // namespace
+
+bool BothFacesRead() {
+  return scalableFaceRead.load(std::memory_order_acquire) &&
+         fixedFaceRead.load(std::memory_order_acquire);
+}
 
 TextStyle::TextStyle(const LabelFont& font) {
   const auto cell = std::find_if(kCells.begin(), kCells.end(),
@@ -122,10 +207,7 @@ int TextStyle::Width(std::u32string_view text) const {
   }
   float width = 0;
   for (const char32_t c : text) {
-    int advance = 0;
-    int leftBearing = 0;
-    stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(c), &advance, &leftBearing);
-    width += float(advance) * scaleX_;
+    width += float(face_->Advance(c)) * scaleX_;
   }
   return static_cast<int>(std::ceil(width));
 }
@@ -133,12 +215,7 @@ int TextStyle::Width(std::u32string_view text) const {
 std::size_t TextStyle::FittingLength(std::u32string_view text, int width) const {
   float used = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    int advance = advance_;
-    if (!fixed_) {
-      int leftBearing = 0;
-      stbtt_GetCodepointHMetrics(&face_->info, static_cast<int>(text[i]), &advance, &leftBearing);
-    }
-    used += fixed_ ? float(advance) : float(advance) * scaleX_;
+    used += fixed_ ? float(advance_) : float(face_->Advance(text[i])) * scaleX_;
     if (used > float(width)) {
       return i;
     }
@@ -157,10 +234,7 @@ void TextStyle::Draw(DotMask& mask, int x, int baselineY, std::u32string_view te
       break;  // the rest lies past the mask
     }
     const int codepoint = static_cast<int>(c);
-    int advance = 0;
-    int leftBearing = 0;
-    stbtt_GetCodepointHMetrics(&face_->info, codepoint, &advance, &leftBearing);
-    const float glyphAdvance = fixed_ ? float(advance_) : float(advance) * scaleX_;
+    const float glyphAdvance = fixed_ ? float(advance_) : float(face_->Advance(c)) * scaleX_;
     const float left = std::floor(penX);
     const float shift = penX - left;
     int x0 = 0;

@@ -19,6 +19,10 @@ struct LabelFont {
   int width = 0;    // dots; 0 follows the height
 };
 
+// Whether both faces have been read: from then on nothing is measured or drawn without its
+// face, so no text fails for want of one.
+bool BothFacesRead();
+
 class TextStyle {
  public:
   explicit TextStyle(const LabelFont& font);

@@ -385,6 +385,7 @@ void ZplRenderer::DrawBarcodeField(const std::string& data) {
   request.ratio = ratio_;
   request.height = barHeight_;
   request.dotsPerMm = options_.dotsPerMm;
+  request.measureOnly = measureOnly_;
   request.data = data;
   Orientation orientation = ParseOrientation(CharPart(p, 0, ' ')).value_or(defaultOrientation_);
   auto flag = [&](std::size_t index, char fallback) { return CharPart(p, index, fallback) == 'Y'; };

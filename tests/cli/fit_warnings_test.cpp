@@ -89,6 +89,34 @@ TEST_F(FitWarningsTest, StrictRunsWriteTheFileAndCheckListsTheNotes) {
       << std::string(check.out.begin(), check.out.end());
 }
 
+// A Code 128 of n letters is 11 modules each for its start, its letters and its check
+// character and 13 for its stop: at ^BY2, 2 × (11 × (n + 2) + 13) dots wide, wider than its
+// interpretation line of 12 dots a character.
+TEST_F(FitWarningsTest, MeasuresABarcodeByTheBarsItsValueMakes) {
+  WriteBytes(dir_.File(u"kode.zpl"),
+             "^XA^CI28\r\n^PW200^LL300\r\n^FO10,10^BY2^BCN,50,Y,N^FD[Kode]^FS\r\n^XZ\r\n");
+  const struct {
+    const char* value;
+    std::u16string warnings;
+  } cases[] = {
+      {"ABCDE", u""},  // 180 dots from x 10: ends at 190
+      {"ABCDEFGHIJ",   // 290 dots: ends 100 dots past ^PW 200
+       u"Advarsel: Verdien av [Kode] p\u00e5 malens linje 3 f\u00e5r ikke plass: feltet "
+       u"g\u00e5r 100 punkter forbi utskriftsbredden (^PW)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteBytes(dir_.File(u"ordre.xml"),
+               std::string("<ordre><variable name=\"Kode\">") + c.value + "</variable></ordre>");
+    const CommandLineResult result =
+        RunCommandLine({u"--mal", dir_.File(u"kode.zpl"), u"--xml", dir_.File(u"ordre.xml"),
+                        u"--printer", dir_.File(u"ut.prn")},
+                       dir_.File(u"Tandrel.ini"), [] { return std::string(); });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, c.warnings);
+  }
+}
+
 // A template of more than 1 MiB, a whole batch in one file, is filled at the speed of the disk:
 // its fields are not measured, and the run says so.
 TEST_F(FitWarningsTest, ATemplateOverOneMebibyteIsNotCheckedAndTheRunSaysSo) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <unicode/locid.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -84,6 +86,44 @@ TEST(DateToStr, WritesTheNorwegianShortDateAsWindowsDoes) {
     LocaleEnvironment env(c.locale);
     EXPECT_EQ(DateToStr(kDate), c.january) << c.locale;
     EXPECT_EQ(DateToStr({2026, 12, 16}), c.december) << c.locale;
+  }
+}
+
+// The short date formed from ICU's pattern is byte for byte the one ICU's date format writes,
+// in every locale ICU has, for days and months of one and two digits and years whose last two
+// digits start with a zero; where the pattern holds more than numbers, ICU's date format is
+// left to write it.
+TEST(NumericShortDate, WritesWhatIcusDateFormatWritesInEveryLocale) {
+  const CalendarDate dates[] = {{2027, 1, 3}, {2026, 12, 16}, {2009, 11, 5}, {2000, 10, 9}};
+  int32_t count = 0;
+  const icu::Locale* const locales = icu::Locale::getAvailableLocales(count);
+  ASSERT_GT(count, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = std::string(locales[i].getName()) + ".UTF-8";
+    for (const CalendarDate& date : dates) {
+      if (const std::optional<std::u16string> numeric = NumericShortDate(name, date)) {
+        EXPECT_TRUE(*numeric == IcuShortDate(name, date))
+            << name << " " << date.year << "-" << date.month << "-" << date.day;
+      }
+    }
+  }
+}
+
+// The locales whose short date is numbers alone are formed without ICU's date format; those
+// with another calendar, other digits or a month's name are left to it.
+TEST(NumericShortDate, FormsNumericShortDatesAndLeavesTheRestToIcu) {
+  const struct {
+    const char* locale;
+    std::optional<std::u16string> date;  // of 2026-12-06
+  } cases[] = {
+      {"nb_NO.UTF-8", u"06.12.2026"}, {"de_DE.UTF-8", u"06.12.26"},  {"en_US.UTF-8", u"12/6/26"},
+      {"sv_SE.UTF-8", u"2026-12-06"}, {"th_TH.UTF-8", std::nullopt},  // the Buddhist calendar
+      {"ar_EG.UTF-8", std::nullopt},                                  // Arabic-Indic digits
+      {"ar_SA.UTF-8", std::nullopt},                                  // the Islamic calendar
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    EXPECT_EQ(NumericShortDate(c.locale, {2026, 12, 6}), c.date);
   }
 }
 

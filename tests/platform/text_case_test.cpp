@@ -4,6 +4,10 @@
 
 #include "platform/text_case.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tandrel {
 namespace {
 
@@ -69,6 +73,23 @@ TEST(AnsiUpperCase, GivesTheUpperCaseWindowsGives) {
     EXPECT_EQ(AnsiUpperCase(std::u16string(1, row.letter)), std::u16string(1, row.upper))
         << "U+" << std::hex << static_cast<unsigned>(row.letter);
   }
+}
+
+// ASCII text is put in upper case without asking the system: only a to z change, as the
+// system's own table has it (checked against CharUpperBuffW under Windows).
+TEST(AnsiUpperCase, ChangesOnlyAToZInAsciiAsWindowsDoes) {
+  std::u16string ascii;
+  std::u16string expected;
+  for (char16_t unit = 0; unit < 0x80; ++unit) {
+    ascii.push_back(unit);
+    expected.push_back(unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit);
+  }
+  EXPECT_EQ(AnsiUpperCase(ascii), expected);
+#ifdef _WIN32
+  std::u16string system = ascii;
+  CharUpperBuffW(reinterpret_cast<wchar_t*>(system.data()), static_cast<DWORD>(system.size()));
+  EXPECT_EQ(system, expected);
+#endif
 }
 
 TEST(FindAllIgnoringCase, FinalSigmaIsAnotherPlaceholderThanSigma) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "preview/label_preview.h"
+#include "preview/zpl_renderer.h"
 #include "support/temp_dir.h"
 
 namespace tandrel {
@@ -39,6 +40,43 @@ TEST(LabelPreviewTest, DrawsEachFixtureAsItsReferencePicture) {
       const std::string reference =
           std::string(fixture.name) + (i == 0 ? "" : "-" + std::to_string(i + 1)) + ".png";
       EXPECT_TRUE(EncodePng(preview.labels[i]) == ReadBytes(Fixture(reference))) << reference;
+    }
+  }
+}
+
+// The fit check measures without drawing: every field (text in both faces, turned, in blocks,
+// each kind of barcode with its interpretation line) must land where the drawn one does.
+TEST(LabelPreviewTest, MeasuringPlacesEveryFieldWhereDrawingDoes) {
+  const char* const fixtures[] = {"text_scalable", "text_bitmap", "rotations", "origins",
+                                  "field_block",   "reverse",     "code128",   "code39",
+                                  "interleaved",   "pdf417",      "qr",        "datamatrix",
+                                  "aztec",         "maxicode",    "defaults",  "two_labels"};
+  const auto same = [](const FieldExtent& a, const FieldExtent& b) {
+    return a.label == b.label && a.ordinal == b.ordinal && a.right == b.right &&
+           a.bottom == b.bottom && a.blockLines == b.blockLines &&
+           a.blockLinesNeeded == b.blockLinesNeeded;
+  };
+  for (const char* const name : fixtures) {
+    SCOPED_TRACE(name);
+    const std::string zpl = ReadBytes(Fixture(std::string(name) + ".zpl"));
+    ZplRenderer drawn(PreviewOptions{});
+    drawn.Run(zpl);
+    ZplRenderer measured(PreviewOptions{}, true);
+    measured.Run(zpl);
+    ASSERT_FALSE(drawn.Fields().empty());
+    ASSERT_EQ(measured.Fields().size(), drawn.Fields().size());
+    for (std::size_t i = 0; i < drawn.Fields().size(); ++i) {
+      const FieldExtent& d = drawn.Fields()[i];
+      const FieldExtent& m = measured.Fields()[i];
+      EXPECT_TRUE(same(m, d)) << "field " << i << ": measured " << m.right << "," << m.bottom
+                              << " drawn " << d.right << "," << d.bottom;
+    }
+    const Preview drawnLabels = drawn.TakePreview();
+    const Preview measuredLabels = measured.TakePreview();
+    ASSERT_EQ(measuredLabels.labels.size(), drawnLabels.labels.size());
+    for (std::size_t i = 0; i < drawnLabels.labels.size(); ++i) {
+      EXPECT_EQ(measuredLabels.labels[i].width, drawnLabels.labels[i].width);
+      EXPECT_EQ(measuredLabels.labels[i].height, drawnLabels.labels[i].height);
     }
   }
 }
