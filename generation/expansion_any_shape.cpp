@@ -161,6 +161,32 @@ std::vector<Token> Tokens(std::u16string_view text) {
   return tokens;
 }
 
+// Items kept in blocks of a fixed size that never move: growing neither copies what is held
+// nor touches its memory a second time, as a vector's doubling does. A text of many copies
+// makes many pieces, and their memory is most of the expansion's.
+template <typename Item>
+class Blocks {
+ public:
+  std::size_t size() const { return size_; }
+  Item& operator[](std::size_t index) { return blocks_[index / kItems][index % kItems]; }
+  const Item& operator[](std::size_t index) const {
+    return blocks_[index / kItems][index % kItems];
+  }
+  Item& emplace_back() {
+    if (size_ == blocks_.size() * kItems) {
+      // Room for a whole block, taken up item by item: a short text touches only a little.
+      blocks_.emplace_back().reserve(kItems);
+    }
+    ++size_;
+    return blocks_.back().emplace_back();
+  }
+
+ private:
+  static constexpr std::size_t kItems = 8192;
+  std::vector<std::vector<Item>> blocks_;
+  std::size_t size_ = 0;
+};
+
 struct Occurrence {
   NodeId open;
   NodeId close;
@@ -180,9 +206,6 @@ class AnyShapeExpansion {
     }
     originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
     AddSource(mal);
-    const std::size_t tokens = tokens_[0].size();
-    nodes_.reserve(tokens + tokens / 2 + 16);
-    opens_.reserve(tokens / 2 + 16);
     out_.reserve(mal.size());
     const auto [first, last] = Insert(0, 0);
     std::vector<Token>().swap(tokens_[0]);
@@ -223,8 +246,8 @@ class AnyShapeExpansion {
   std::vector<std::u16string_view> texts_;
   std::deque<std::u16string> values_;
   std::vector<std::vector<Token>> tokens_;
-  std::vector<Node> nodes_;
-  std::vector<OpenInfo> opens_;
+  Blocks<Node> nodes_;
+  Blocks<OpenInfo> opens_;
   NodeId head_ = kNil;
   std::uint32_t pass_ = 0;
   std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;

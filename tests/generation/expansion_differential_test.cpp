@@ -214,5 +214,60 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultOnLongerTextsWithStrayBrackets) {
   EXPECT_GT(seen[""], 500);
 }
 
+// Label jobs of thousands of lines, whose stray "["s and copies of nested values make more
+// pieces than the expansion for any shape keeps in one block of its store: a stray "[" in
+// the template, and one brought in by a value in every tenth line.
+TEST(ExpandPlaceholders, GivesTheLoopsResultOnLabelJobsOfManyPieces) {
+  struct Case {
+    const char* what;
+    bool strayLine;
+    std::u16string shelfLine;
+    std::u16string shelf;
+  };
+  const Case cases[] = {
+      {"stray [ in a template line", true, u"[Hylle]", u"Hylle B-3"},
+      {"stray [ in a value used in every tenth line", false, u"[Hylle]", u"Hylle [3 B"},
+      {"a value's [ joined with the template's text", false, u"[Hylle]Nr]", u"Hylle [Rad"},
+  };
+  for (const Case& c : cases) {
+    std::u16string mal;
+    for (int line = 0; line < 4000; ++line) {
+      const std::u16string name =
+          u"Felt" + std::u16string(1, static_cast<char16_t>(u'a' + line % 26));
+      mal += u"^FD" + name + u": [" + name + u"]^FS\r\n";
+      if (c.strayLine && line == 1500) {
+        mal += u"^FD[ merknad ^FS\r\n";
+      }
+      if (line % 10 == 0) {
+        mal += u"^FD" + c.shelfLine + u"^FS\r\n";
+      }
+    }
+    std::map<std::u16string, std::u16string> values = {{u"Hylle", c.shelf}, {u"RadNr", u"R7"}};
+    for (int n = 0; n < 26; ++n) {
+      const std::u16string letter(1, static_cast<char16_t>(u'a' + n));
+      values[u"Felt" + letter] = u"Verdi " + letter + u" ([Del" + letter + u"])";
+      values[u"Del" + letter] = u"del [Kode" + letter + u"]";
+      values[u"Kode" + letter] = u"k" + letter;
+    }
+    const auto expected = test::Outcome(
+        [](std::u16string text, const PlaceholderLookup& lookup, std::uint64_t maxBytes) {
+          return ExpandPlaceholdersReference(std::move(text), lookup, maxBytes);
+        },
+        mal, values, kMaxExpandedBytes);
+    EXPECT_EQ(expected.failure, "") << c.what;
+    EXPECT_EQ(test::Outcome(ExpandPlaceholdersWithin, mal, values, kMaxExpandedBytes), expected)
+        << c.what;
+    EXPECT_EQ(
+        test::Outcome([](const std::u16string& text, const PlaceholderLookup& lookup,
+                         std::uint64_t maxBytes) { return ExpandAnyShape(text, lookup, maxBytes); },
+                      mal, values, kMaxExpandedBytes),
+        expected)
+        << c.what;
+    EXPECT_EQ(test::Outcome(test::StreamedFromUtf8, mal, values, kMaxExpandedBytes),
+              test::Outcome(test::ReferenceUtf8, mal, values, kMaxExpandedBytes))
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tandrel
