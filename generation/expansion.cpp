@@ -130,6 +130,26 @@ bool HoldsNonAscii(std::string_view text) {
 }
 
 constexpr NameId kNoName = std::numeric_limits<NameId>::max();
+// The id of a free slot of the open-addressing tables below.
+constexpr NameId kEmptySlot = kNoName - 1;
+
+// Doubles an open-addressing table of a power-of-two size (16 slots at first: a label has a
+// few names, and a batch makes one table per data file) and places each slot again by the
+// hash it keeps.
+template <typename Slot>
+void GrowOpenTable(std::vector<Slot>& slots) {
+  std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots.size()));
+  old.swap(slots);
+  for (const Slot& slot : old) {
+    if (slot.id != kEmptySlot) {
+      std::size_t i = slot.hash & (slots.size() - 1);
+      while (slots[i].id != kEmptySlot) {
+        i = (i + 1) & (slots.size() - 1);
+      }
+      slots[i] = slot;
+    }
+  }
+}
 
 // Name ids by exact spelling, for the placeholders of a long template: open addressing in a
 // table of a power-of-two size, at most four fifths full (a few neighbouring slots read for
@@ -161,7 +181,7 @@ class SpellingIndex {
   }
 
  private:
-  static constexpr NameId kEmpty = kNoName - 1;
+  static constexpr NameId kEmpty = kEmptySlot;
   struct Slot {
     const Unit* data = nullptr;
     std::size_t size = 0;
@@ -169,20 +189,7 @@ class SpellingIndex {
     NameId id = kEmpty;
   };
 
-  void Grow() {
-    // Small at first: a label has a few names, and a batch makes one index per data file.
-    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.id != kEmpty) {
-        std::size_t i = slot.hash & (slots_.size() - 1);
-        while (slots_[i].id != kEmpty) {
-          i = (i + 1) & (slots_.size() - 1);
-        }
-        slots_[i] = slot;
-      }
-    }
-  }
+  void Grow() { GrowOpenTable(slots_); }
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
@@ -265,21 +272,9 @@ class TemplateSpellings {
   }
 
  private:
-  static constexpr NameId kEmpty = kNoName - 1;
+  static constexpr NameId kEmpty = kEmptySlot;
 
-  void Grow() {
-    std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.id != kEmpty) {
-        std::size_t i = slot.hash & (slots_.size() - 1);
-        while (slots_[i].id != kEmpty) {
-          i = (i + 1) & (slots_.size() - 1);
-        }
-        slots_[i] = slot;
-      }
-    }
-  }
+  void Grow() { GrowOpenTable(slots_); }
 
   View text_;
   std::vector<Slot> slots_;

@@ -19,16 +19,7 @@ using UniqueMappingHandle = UniqueResource<HANDLE, CloseFileHandle>;
 }  // namespace
 
 MappedFile::MappedFile(const std::u16string& path) {
-  CheckPathForFileAccess(path);
-  if (!FileExists(path)) {
-    throw EFileNotFoundException(u"The specified file was not found");
-  }
-  // Others may read the file meanwhile, but not write it.
-  const UniqueFileHandle file(CreateFileW(WideChars(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
-  }
+  const UniqueFileHandle file = OpenFileForReading(path);
   LARGE_INTEGER size{};
   if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size)) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, ERROR_INVALID_FUNCTION));

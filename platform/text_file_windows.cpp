@@ -14,17 +14,22 @@
 
 namespace tandrel {
 
-std::string ReadFileBytes(const std::u16string& path) {
+UniqueFileHandle OpenFileForReading(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
   }
   // Others may read the file meanwhile, but not write it.
-  const UniqueFileHandle file(CreateFileW(WideChars(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle file(CreateFileW(WideChars(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, GetLastError()));
   }
+  return file;
+}
+
+std::string ReadFileBytes(const std::u16string& path) {
+  const UniqueFileHandle file = OpenFileForReading(path);
   // A file over the limit fails before it is read; a device without end, once it has given
   // more than the limit.
   std::string bytes;

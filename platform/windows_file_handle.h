@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/unique_resource.h"
 
 namespace tandrel {
@@ -15,6 +17,10 @@ inline bool CloseFileHandle(HANDLE handle) noexcept {
 
 // An open file, closed when the object goes; CreateFileW's "none" is INVALID_HANDLE_VALUE.
 using UniqueFileHandle = UniqueResource<HANDLE, CloseFileHandle, -1>;
+
+// A file opened to be read whole, as templates and data files are: the path rules' exceptions,
+// EFileNotFoundException, or EInOutError "Cannot open file ...".
+UniqueFileHandle OpenFileForReading(const std::u16string& path);
 
 inline void FreeLocalMemory(HLOCAL memory) noexcept {
   ::LocalFree(memory);
