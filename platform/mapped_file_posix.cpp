@@ -15,13 +15,9 @@
 namespace tandrel {
 
 MappedFile::MappedFile(const std::u16string& path) {
-  CheckPathForFileAccess(path);
-  if (!FileExists(path)) {
-    throw EFileNotFoundException(u"The specified file was not found");
-  }
-  const UniqueFd file(open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd file = OpenFileForReading(path);
   struct stat info {};
-  if (!file || fstat(file.get(), &info) != 0) {
+  if (fstat(file.get(), &info) != 0) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
   }
   if (!S_ISREG(info.st_mode)) {

@@ -20,6 +20,10 @@ inline bool CloseDescriptor(int fd) noexcept {
 // An open file descriptor, closed when the object goes.
 using UniqueFd = UniqueResource<int, CloseDescriptor, -1>;
 
+// A file opened to be read whole, as templates and data files are: the path rules' exceptions,
+// EFileNotFoundException, or EInOutError "Cannot open file ...".
+UniqueFd OpenFileForReading(const std::u16string& path);
+
 // Reads from the descriptor to its end, or until more than maxBytes have been read; false
 // with errno set when a read fails.
 bool ReadToEnd(int fd, std::string& bytes, std::size_t maxBytes = std::string::npos);

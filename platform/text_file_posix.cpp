@@ -58,16 +58,20 @@ std::string ReadOpenFile(const UniqueFd& file, const std::u16string& path, bool 
 
 }  // namespace
 
-std::string ReadFileBytes(const std::u16string& path) {
+UniqueFd OpenFileForReading(const std::u16string& path) {
   CheckPathForFileAccess(path);
   if (!FileExists(path)) {
     throw EFileNotFoundException(u"The specified file was not found");
   }
-  const UniqueFd file(open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd file(open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) {
     throw EInOutError(FileErrorMessage(u"Cannot open", path, static_cast<unsigned long>(errno)));
   }
-  return ReadOpenFile(file, path, false);
+  return file;
+}
+
+std::string ReadFileBytes(const std::u16string& path) {
+  return ReadOpenFile(OpenFileForReading(path), path, false);
 }
 
 std::string ReadRegularFileBytes(const std::u16string& path) {
