@@ -80,8 +80,11 @@ CommandContext::CommandContext(CommandArguments parsed, const std::u16string& de
       arguments(std::move(parsed)),
       // The profile functions look for a relative name in the Windows folder: make it full.
       settings(ExpandFileName(arguments.ini.value_or(defaultIni))),
+      settingsAtStart(settings.FileName()),
+      settingsRead(arguments.watch ? static_cast<const SettingsSource&>(settings)
+                                   : settingsAtStart),
       pipeline(
-          settings,
+          settingsRead,
           [&readInput, watched = arguments.watch.has_value(),
            templatePath = arguments.mal.value_or(u"")](const std::u16string& path) {
             if (watched && path != templatePath) {
@@ -117,7 +120,7 @@ std::optional<CommandLineResult> CommandContext::Prepare() {
 
 std::optional<Failure> CommandContext::ReadPreviewSettings() {
   try {
-    preview = ReadPreviewOptions(settings);
+    preview = ReadPreviewOptions(settingsRead);
   } catch (const std::exception& error) {
     return Failure{ErrorDisplayText(error), FileLine(u"innstillinger", settings.FileName())};
   }

@@ -78,6 +78,11 @@ class CommandContext {
   const StandardInputReader& readStandardInput;
   const CommandArguments arguments;
   const TIniFile settings;
+  // The settings file as the run reads it: as it stood at the first read for a run that ends
+  // with its job, the file itself, read again for every key, for a watched folder, which
+  // follows the file's changes.
+  const IniFileSnapshot settingsAtStart;
+  const SettingsSource& settingsRead;
   PreviewOptions preview;
   GenerationPipeline pipeline;
 };

@@ -21,7 +21,7 @@ CommandLineResult ListPrintersCommand() {
 CommandLineResult PrinterStatusCommand(CommandContext& context) {
   const std::u16string& printer = *context.arguments.printerStatus;
   // The settings' "SkriverVent" counts when --print-timeout is not given.
-  const Destination destination = context.DestinationWith(ReadPrinterOptions(context.settings));
+  const Destination destination = context.DestinationWith(ReadPrinterOptions(context.settingsRead));
   try {
     const PrinterQueueState state = AskPrinterStatus(printer, destination.timeout);
     return {state.ready ? 0 : 1, printer + u": " + state.state + u"\n", u"", {}};

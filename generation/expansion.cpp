@@ -358,9 +358,12 @@ class ByteOutput {
              std::size_t pieceBytes)
       : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {
     // Room for a piece and what may come over it before it is handed on, so that the bytes
-    // held are never copied to grow; what is not written to takes no memory.
+    // held are never copied to grow; what is not written to takes no memory. A small
+    // template's file (a label) gets room for twice the template at first, and more only if
+    // its values take it that far: it then costs no mapping of memory of its own.
     if (handOn_ != nullptr) {
-      bytes.reserve(piece_ + piece_ / 2);
+      const std::size_t templateSize = templateText.bytes.size() + 2 * templateText.units.size();
+      bytes.reserve(std::min(piece_ + piece_ / 2, std::max(kFirstRoom, 2 * templateSize)));
     }
   }
 
@@ -424,6 +427,9 @@ class ByteOutput {
   std::string bytes;  // what is held
 
  private:
+  // Held on the heap rather than in memory mapped for it alone.
+  static constexpr std::size_t kFirstRoom = std::size_t{64} << 10;
+
   void Encode(std::u16string_view piece) {
     switch (target_) {
       case Target::kUtf8:

@@ -20,7 +20,7 @@ namespace {
 // The folder of the faces: "fonts" beside the program (a build, an unpacked release), else,
 // for a program installed into a prefix's bin folder on Linux, the prefix's
 // share/tandrel/fonts, where packages keep such files.
-std::u16string FontFolder() {
+std::u16string FindFontFolder() {
   const std::u16string programFolder = ExtractFilePath(ParamStr0());
 #ifndef _WIN32
   if (!DirectoryExists(programFolder + u"fonts")) {
@@ -28,6 +28,12 @@ std::u16string FontFolder() {
   }
 #endif
   return programFolder + u"fonts/";
+}
+
+// The program does not move while it runs: the folder is looked for once, for both faces.
+const std::u16string& FontFolder() {
+  static const std::u16string folder = FindFontFolder();
+  return folder;
 }
 
 // Whether the bytes hold a font whose table directory and tables lie within them: stb_truetype

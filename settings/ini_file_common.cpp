@@ -8,6 +8,8 @@ namespace tandrel {
 
 TIniFile::TIniFile(std::u16string fileName) : fileName_(std::move(fileName)) {}
 
+IniFileSnapshot::IniFileSnapshot(std::u16string fileName) : file_(std::move(fileName)) {}
+
 std::u16string SettingsFilePath(const std::u16string& executablePath) {
   return ChangeFileExt(executablePath, u".ini");
 }

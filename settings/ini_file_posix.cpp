@@ -86,13 +86,25 @@ bool WriteSettings(const std::string& path, std::u16string_view section, std::u1
   return true;
 }
 
+// A file that is missing or cannot be read reads as an empty one.
+IniDocument ReadDocument(const std::u16string& fileName) {
+  const std::optional<std::string> bytes = ReadWholeFile(Utf16ToUtf8(fileName));
+  return bytes ? IniDocument(*bytes) : IniDocument();
+}
+
 }  // namespace
 
 std::u16string TIniFile::ReadString(const std::u16string& section, const std::u16string& key,
                                     const std::u16string& defaultValue) const {
-  const std::optional<std::string> bytes = ReadWholeFile(Utf16ToUtf8(fileName_));
-  const IniDocument document = bytes ? IniDocument(*bytes) : IniDocument();
-  return document.Read(section, key, defaultValue);
+  return ReadDocument(fileName_).Read(section, key, defaultValue);
+}
+
+std::u16string IniFileSnapshot::ReadString(const std::u16string& section, const std::u16string& key,
+                                           const std::u16string& defaultValue) const {
+  if (!document_) {
+    document_ = ReadDocument(file_.FileName());
+  }
+  return document_->Read(section, key, defaultValue);
 }
 
 void TIniFile::WriteString(const std::u16string& section, const std::u16string& key,

@@ -60,6 +60,12 @@ std::u16string TIniFile::ReadString(const std::u16string& section, const std::u1
   return std::u16string(buffer.begin(), buffer.begin() + length);
 }
 
+// Each read goes to the profile functions, whose reading of the file is Windows' own.
+std::u16string IniFileSnapshot::ReadString(const std::u16string& section, const std::u16string& key,
+                                           const std::u16string& defaultValue) const {
+  return file_.ReadString(section, key, defaultValue);
+}
+
 void TIniFile::WriteString(const std::u16string& section, const std::u16string& key,
                            const std::u16string& value) {
   const std::wstring path = ToWide(fileName_);

@@ -77,6 +77,26 @@ TEST_F(FitWarningsTest, NamesThePlaceholderTheLineTheLimitAndByHowMuch) {
   }
 }
 
+// --quiet shows no warning: a value that does not fit changes neither the printer file nor the
+// exit code, and nothing is printed, also under --strict.
+TEST_F(FitWarningsTest, QuietRunsWriteTheSameFileAndSayNothing) {
+  const std::string xml =
+      Values("Blåbær Rørlegger AS!", "aaaa bbbb cccc dddd eeee", "Oslo", "Kari");
+  const CommandLineResult told = Run(xml, {u"--printer", dir_.File(u"ut.prn")});
+  ASSERT_EQ(told.exitCode, 0);
+  ASSERT_NE(told.err, u"");
+  const std::string printerFile = ReadBytes(dir_.File(u"ut.prn"));
+  for (const std::vector<std::u16string>& options :
+       {std::vector<std::u16string>{u"--quiet"}, {u"--quiet", u"--strict"}, {u"-q"}}) {
+    std::vector<std::u16string> extra = options;
+    extra.insert(extra.end(), {u"--printer", dir_.File(u"stille.prn")});
+    const CommandLineResult quiet = Run(xml, extra);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out + quiet.err, u"");
+    EXPECT_EQ(ReadBytes(dir_.File(u"stille.prn")), printerFile);
+  }
+}
+
 TEST_F(FitWarningsTest, StrictRunsWriteTheFileAndCheckListsTheNotes) {
   const std::string xml = Values("Blåbær Rørlegger AS!", "Ring før", "Oslo", "Kari");
   const CommandLineResult strict = Run(xml, {u"--strict", u"--printer", dir_.File(u"ut.prn")});

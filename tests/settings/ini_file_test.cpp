@@ -264,11 +264,16 @@ TEST_P(IniFileTable, ReadsGiveTheseValues) {
   }
   writer.UpdateFile();
 
-  // A new object: nothing of the file is kept in the object.
+  // A new object: nothing of the file is kept in the object. The file read once gives the
+  // same values.
   const TIniFile reader(path);
+  const IniFileSnapshot snapshot(path);
   for (const Read& read : c.reads) {
     EXPECT_EQ(reader.ReadString(read.section, read.key, kDefault), read.expected)
         << "[" << testing::PrintToString(read.section) << "] " << testing::PrintToString(read.key);
+    EXPECT_EQ(snapshot.ReadString(read.section, read.key, kDefault), read.expected)
+        << "read once: [" << testing::PrintToString(read.section) << "] "
+        << testing::PrintToString(read.key);
   }
 }
 
@@ -327,6 +332,20 @@ TEST(IniFile, CreatingTheObjectTouchesNoFile) {
   EXPECT_EQ(ini.FileName(), path);
   EXPECT_EQ(ini.ReadString(u"Program", u"Mal", u""), u"");
   EXPECT_FALSE(Exists(path));
+}
+
+TEST(IniFileSnapshot, CreatingTheObjectTouchesNoFileAndTheFirstReadSeesTheFileAsItIsThen) {
+  TempDir dir;
+  const std::u16string path = dir.File(u"settings.ini");
+  const IniFileSnapshot snapshot(path);
+  EXPECT_EQ(snapshot.FileName(), path);
+  EXPECT_EQ(snapshot.Origin(), path);
+  EXPECT_FALSE(Exists(path));
+
+  WriteBytes(path, kPrograms);
+  EXPECT_EQ(snapshot.ReadString(u"Program", u"Mal", kDefault), u"mal.txt");
+  EXPECT_EQ(snapshot.ReadString(u"program", u"XML", kDefault), u"data.xml");
+  EXPECT_EQ(snapshot.ReadString(u"Program", u"Printer", kDefault), kDefault);
 }
 
 }  // namespace

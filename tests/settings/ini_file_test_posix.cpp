@@ -366,5 +366,25 @@ TEST(IniFileWrite, UnreadableFileIsRefused) {
   EXPECT_TRUE(fs::is_symlink(ToFsPath(link)));
 }
 
+// A run that ends with its job reads the file once: what it reads later is what the file held
+// at the first read, even where the file has been changed or removed since; the file itself,
+// read again, gives the new values.
+TEST(IniFileSnapshot, KeepsTheValuesOfTheFirstReadWhenTheFileChanges) {
+  TempDir dir;
+  const std::u16string path = dir.File(u"settings.ini");
+  WriteBytes(path, "[Program]\r\nMal=first.txt\r\n");
+  const IniFileSnapshot snapshot(path);
+  EXPECT_EQ(snapshot.ReadString(u"Program", u"Mal", u""), u"first.txt");
+
+  TIniFile(path).WriteString(u"Program", u"Mal", u"second.txt");
+  TIniFile(path).WriteString(u"Variabler", u"Kunde", u"Ola");
+  EXPECT_EQ(snapshot.ReadString(u"Program", u"Mal", u""), u"first.txt");
+  EXPECT_EQ(snapshot.ReadString(u"Variabler", u"Kunde", u"<default>"), u"<default>");
+  EXPECT_EQ(TIniFile(path).ReadString(u"Program", u"Mal", u""), u"second.txt");
+
+  fs::remove(ToFsPath(path));
+  EXPECT_EQ(snapshot.ReadString(u"Program", u"Mal", u""), u"first.txt");
+}
+
 }  // namespace
 }  // namespace tandrel
