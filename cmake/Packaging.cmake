@@ -102,7 +102,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # adduser makes the service's account in postinst; the font packages hold the preview's faces.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-texgyre, fonts-dejavu-core")
+# zint's library is loaded when a barcode is first drawn, so dpkg-shlibdeps does not see it:
+# the package that holds the file loaded is named here. libcups, loaded when a run prints to
+# a CUPS queue, is recommended: without it every other destination works.
+execute_process(COMMAND dpkg-query -S ${TANDREL_ZINT_FILE} OUTPUT_VARIABLE zint_owner
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "[:,].*" "" zint_package "${zint_owner}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-texgyre, fonts-dejavu-core, ${zint_package}")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "label-printer files from templates and XML data
 Tandrel fills the placeholders of a label-printer template, such as [Kunde],

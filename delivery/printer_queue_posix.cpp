@@ -1,7 +1,6 @@
 // Printer queues of CUPS, through libcups. The scheduler is the one libcups finds: the
 // CUPS_SERVER environment variable, the user's client.conf, else the system's.
 #include <cups/cups.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "delivery/printer_queue.h"
 #include "delivery/printer_queue_internal.h"
 #include "platform/exceptions.h"
+#include "platform/loaded_library.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
 
@@ -54,39 +54,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 // libcups and the libraries it needs are loaded when a CUPS queue is first used, so that a
-// run that prints to no queue does not pay for loading them at every start. Once loaded it
-// stays mapped until the process ends (RTLD_NODELETE): memory libcups keeps for the process,
-// such as its per-thread globals, then still belongs to a known library when the process
-// ends, for a leak checker to attribute.
+// run that prints to no queue does not pay for loading them at every start.
 class CupsLibrary {
  public:
-  CupsLibrary() : handle_(dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-    if (handle_) {
-      Load();
-    }
+  CupsLibrary() : library_("libcups.so.2") {
+    loaded_ = static_cast<bool>(library_);
+#define TANDREL_CUPS_FUNCTION(name)               \
+  name = library_.Find<decltype(&::name)>(#name); \
+  loaded_ = loaded_ && name != nullptr;
+    TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
+#undef TANDREL_CUPS_FUNCTION
   }
 
-  explicit operator bool() const { return loaded_; }
+  explicit operator bool() const {
+    return loaded_;
+  }
 
 #define TANDREL_CUPS_FUNCTION(name) decltype(&::name) name = nullptr;
   TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
 #undef TANDREL_CUPS_FUNCTION
 
  private:
-  static void Close(void* handle) noexcept {
-    dlclose(handle);
-  }
-
-  void Load() {
-    loaded_ = true;
-#define TANDREL_CUPS_FUNCTION(name)                                        \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle_.get(), #name)); \
-  loaded_ = loaded_ && name != nullptr;
-    TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
-#undef TANDREL_CUPS_FUNCTION
-  }
-
-  UniqueResource<void*, Close> handle_;
+  LoadedLibrary library_;
   bool loaded_ = false;
 };
 

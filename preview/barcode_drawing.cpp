@@ -10,12 +10,17 @@
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
 #include "preview/label_text.h"
+#include "preview/zint_library.h"
 
 namespace tandrel {
 
 namespace {
 
-using ZintSymbol = UniqueResource<zint_symbol*, ZBarcode_Delete>;
+void DeleteSymbol(zint_symbol* symbol) noexcept {
+  Zint().remove(symbol);
+}
+
+using ZintSymbol = UniqueResource<zint_symbol*, DeleteSymbol>;
 
 bool ModuleIsSet(const zint_symbol& symbol, int row, int column) {
   return ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1) != 0;
@@ -73,7 +78,7 @@ DotMask Modules(const zint_symbol& symbol, const BarcodeRequest& request, int ro
 DotMask MaxiCodeRaster(zint_symbol& symbol, const BarcodeRequest& request) {
   symbol.show_hrt = 0;
   symbol.scale = 1.0f;
-  if (ZBarcode_Buffer(&symbol, 0) >= ZINT_ERROR) {
+  if (Zint().buffer(&symbol, 0) >= ZINT_ERROR) {
     throw Exception(u"MaxiCode kan ikke tegnes");
   }
   const int target = static_cast<int>(std::lround(request.dotsPerMm * 28.14));
@@ -98,7 +103,7 @@ DotMask MaxiCodeRaster(zint_symbol& symbol, const BarcodeRequest& request) {
 }  // namespace
 
 BarcodeMask DrawBarcode(const BarcodeRequest& request) {
-  ZintSymbol symbol(ZBarcode_Create());
+  ZintSymbol symbol(Zint().create());
   if (!symbol) {
     throw std::bad_alloc();
   }
@@ -110,7 +115,7 @@ BarcodeMask DrawBarcode(const BarcodeRequest& request) {
   std::copy_n(request.primary.begin(), std::min<std::size_t>(request.primary.size(), 127),
               symbol->primary);
   const auto* data = reinterpret_cast<const unsigned char*>(request.data.data());
-  if (ZBarcode_Encode(symbol.get(), data, static_cast<int>(request.data.size())) >= ZINT_ERROR) {
+  if (Zint().encode(symbol.get(), data, static_cast<int>(request.data.size())) >= ZINT_ERROR) {
     throw Exception(u"Strekkoden kan ikke lages: " + Utf8ToUtf16(symbol->errtxt));
   }
   BarcodeMask result;

@@ -30,6 +30,11 @@ for dependency in adduser fonts-texgyre fonts-dejavu-core libc6 libstdc++6 libqt
   check "the package depends on $dependency" \
     'depends | grep -qxF "$dependency"'
 done
+# zint's library is loaded when a barcode is first drawn, which dpkg-shlibdeps cannot see.
+check "the package depends on zint's library package" \
+  'depends | grep -qxE "libzint[0-9.]+"'
+check "it recommends libcups2, which printing to a CUPS queue loads" \
+  '[ "$(field Recommends)" = libcups2 ]'
 check "its one conffile is the service's settings file" \
   '[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = /etc/tandrel/tjeneste.ini ]'
 

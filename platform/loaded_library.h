@@ -1,0 +1,34 @@
+// A shared library loaded when it is first needed rather than at the program's start (Linux),
+// so that a run that never needs it does not pay for loading it and what it brings. The
+// program names the library by its soname, never by a path from outside; the system's
+// library folders are searched as for a library linked at the start.
+#pragma once
+
+#include "platform/unique_resource.h"
+
+namespace tandrel {
+
+class LoadedLibrary {
+ public:
+  // Loads the library with all its symbols bound at once; holds none when it cannot be
+  // loaded. Once loaded it stays mapped until the process ends (RTLD_NODELETE): what it
+  // keeps for the process, such as its per-thread globals, then still belongs to a known
+  // library when the process ends, for a leak checker to attribute.
+  explicit LoadedLibrary(const char* soname);
+
+  explicit operator bool() const noexcept { return static_cast<bool>(handle_); }
+
+  // The function of that name, or nullptr when the library has none (or none was loaded).
+  template <typename Function>
+  Function Find(const char* name) const noexcept {
+    return reinterpret_cast<Function>(Symbol(name));
+  }
+
+ private:
+  static void Close(void* handle) noexcept;
+  void* Symbol(const char* name) const noexcept;
+
+  UniqueResource<void*, Close> handle_;
+};
+
+}  // namespace tandrel
