@@ -125,13 +125,22 @@ bool SameUpper(std::u16string_view text, std::u16string_view upper) {
   return true;
 }
 
+// The first "[" or "]" from `from` on, or the text's size.
+std::size_t NextBracket(std::u16string_view text, std::size_t from) {
+  const char16_t* const units = text.data();
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (units[i] == u'[' || units[i] == u']') {
+      return i;
+    }
+  }
+  return text.size();
+}
+
 std::vector<Token> Tokens(std::u16string_view text) {
   std::vector<Token> tokens;
-  std::size_t from = 0;
   const auto add = [&](Kind kind, std::size_t offset, std::size_t length) {
-    tokens.push_back(
-        {kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
-    Token& token = tokens.back();
+    Token& token = tokens.emplace_back(
+        Token{kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
     if (kind == Kind::Atom) {
       std::uint64_t hash = 0;
       for (const char16_t c : text.substr(offset + 1, length - 2)) {
@@ -140,20 +149,18 @@ std::vector<Token> Tokens(std::u16string_view text) {
       token.key = KeyOf(hash, length - 2);
     }
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'[' || text[i] == u']') {
-      if (i > from) {
-        add(Kind::Text, from, i - from);
-      }
-      std::size_t end = i;
-      if (text[i] == u'[') {
-        end = text.find_first_of(u"[]", i + 1);
-        end = end != std::u16string_view::npos && text[end] == u']' ? end : i;
-      }
-      add(end > i ? Kind::Atom : text[i] == u'[' ? Kind::Open : Kind::Close, i, end - i + 1);
-      i = end;
-      from = i + 1;
+  std::size_t from = 0;
+  for (std::size_t i = NextBracket(text, 0); i < text.size(); i = NextBracket(text, from)) {
+    if (i > from) {
+      add(Kind::Text, from, i - from);
     }
+    std::size_t end = i;
+    if (text[i] == u'[') {
+      end = NextBracket(text, i + 1);
+      end = end < text.size() && text[end] == u']' ? end : i;
+    }
+    add(end > i ? Kind::Atom : text[i] == u'[' ? Kind::Open : Kind::Close, i, end - i + 1);
+    from = end + 1;
   }
   if (text.size() > from) {
     add(Kind::Text, from, text.size() - from);
