@@ -5,7 +5,9 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <span>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,8 +50,10 @@ constexpr NodeId kNil = std::numeric_limits<NodeId>::max();
 constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd: a polynomial hash modulo 2^64
 
 // A piece of the text: a run without brackets, a bracket, or a whole "[name]" whose name
-// holds no bracket (the common placeholder, one piece instead of three).
-enum class Kind : std::uint8_t { Text, Open, Close, Atom };
+// holds no bracket (the common placeholder, one piece instead of three). Three kinds hold no
+// text of their own: the start and the end of a shared value's first copy, and a later copy
+// of it, which stands for whatever the first copy holds.
+enum class Kind : std::uint8_t { Text, Open, Close, Atom, Start, End, Copy };
 
 struct Node {
   NodeId prev = kNil;
@@ -57,8 +61,9 @@ struct Node {
   std::uint32_t source = 0;  // 0 the template, n the value of pass n
   std::uint32_t offset = 0;
   std::uint32_t length = 0;
-  OriginId origin = 0;     // the names whose values brought the piece in
-  std::uint32_t open = 0;  // for Open and Atom: its OpenInfo
+  OriginId origin = 0;      // the names whose values brought the piece in
+  std::uint32_t open = 0;   // for Open and Atom: its OpenInfo; for Start, End and Copy: its Share
+  std::uint32_t share = 0;  // the Share whose first copy holds the piece, 0 for none
   Kind kind = Kind::Text;
   bool alive = true;
 };
@@ -200,6 +205,22 @@ struct Occurrence {
   OriginId origin;
   bool loop;
   std::uint64_t bytes;
+  std::uint64_t copies = 1;  // how many times it stands in the text, shared copies counted
+};
+
+// A value whose copies of one pass are shared: the first copy is held as pieces between a
+// Start and an End, each later copy as one Copy piece that stands for the same text. A copy
+// behaves as its first copy as long as no "[" outside it has its content run into it and no
+// "[" inside it has its content run out of it; a pass that would make one do so first turns
+// every copy into pieces of its own. The first copy stands left of its later ones, so once
+// the text left of the first "[" has passed the End, the later copies are that text.
+struct Share {
+  NodeId start = kNil;
+  NodeId end = kNil;
+  std::uint64_t copies = 1;         // how many times its first copy's pieces stand
+  std::size_t outFrom = 0;          // where its text starts in the text written out
+  std::size_t outTo = 0;            // and ends, once written out
+  std::vector<NodeId> laterCopies;  // its Copy pieces
 };
 
 class AnyShapeExpansion {
@@ -214,7 +235,7 @@ class AnyShapeExpansion {
     originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
     AddSource(mal);
     out_.reserve(mal.size());
-    const auto [first, last] = Insert(0, 0);
+    const auto [first, last] = Insert(0, 0, 0);
     std::vector<Token>().swap(tokens_[0]);
     head_ = first;
     if (first != kNil) {
@@ -228,19 +249,32 @@ class AnyShapeExpansion {
   std::u16string_view Text(const Node& node) const {
     return texts_[node.source].substr(node.offset, node.length);
   }
+  std::uint64_t CopiesOf(const Node& node) const { return shares_[node.share].copies; }
+  // Visits the pieces from `from` up to `until` (left out), those of copies included.
+  template <typename Visit>
+  void ForEachPiece(NodeId from, NodeId until, const Visit& visit) const;
+  void AppendText(NodeId from, NodeId until);
+  bool Leaks(const std::vector<Occurrence>& found, bool endsOpen) const;
+  bool OpenAfter(NodeId id, const std::unordered_map<NodeId, NodeId>& closes, bool endsOpen) const;
+  void Unshare();
+  bool ShareCopies(const std::vector<Occurrence>& found, NodeId first, NameId nameId);
+  void Collect(std::uint64_t key, const std::u16string& upperName, std::vector<Occurrence>& found,
+               std::size_t from);
   OpenInfo& Info(NodeId id) { return opens_[nodes_[id].open]; }
   const OpenInfo& Info(NodeId id) const { return opens_[nodes_[id].open]; }
   static bool IsOpening(const Node& node) {
     return node.kind == Kind::Open || node.kind == Kind::Atom;
   }
   void AddSource(std::u16string_view text);
-  std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin);
+  std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin, std::uint32_t share);
+  NodeId NewPiece(Kind kind, std::uint32_t share);
   void Rekey(NodeId from, GroupHash group, NodeId mustReach);
   void SetKey(NodeId open, std::uint64_t key);
   bool Matches(NodeId open, std::u16string_view upperName, NodeId& close) const;
   void TakePass(NodeId first, NodeId close);
   [[noreturn]] void Fail(const std::vector<Occurrence>& found, std::uint64_t valueBytes) const;
   void Replace(const Occurrence& occurrence, OriginId origin);
+  void Link(const Occurrence& occurrence, NodeId first, NodeId last);
   NameId NameOf(const std::u16string& upperName);
   OriginId Union(const std::vector<OriginId>& ids);
   OriginId WithName(OriginId origin, NameId name);
@@ -263,6 +297,9 @@ class AnyShapeExpansion {
   std::vector<const std::vector<NameId>*> originSets_;
   std::unordered_map<std::uint64_t, OriginId> withName_;
   std::vector<std::uint64_t> powers_;
+  std::vector<Share> shares_ = std::vector<Share>(1);  // 0: the text itself
+  bool sharing_ = true;          // till a pass first turns the copies into pieces
+  std::size_t laterCopies_ = 0;  // Copy pieces not yet written out
 };
 
 void AnyShapeExpansion::AddSource(std::u16string_view text) {
@@ -271,12 +308,14 @@ void AnyShapeExpansion::AddSource(std::u16string_view text) {
 }
 
 // New pieces for the whole source, linked among themselves; their first and last.
-std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, OriginId origin) {
+std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, OriginId origin,
+                                                    std::uint32_t share) {
   NodeId first = kNil;
   NodeId last = kNil;
   for (const Token& token : tokens_[source]) {
     const auto id = static_cast<NodeId>(nodes_.size());
     Node& node = nodes_.emplace_back();
+    node.share = share;
     node.source = source;
     node.offset = token.offset;
     node.length = token.length;
@@ -295,6 +334,15 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
     last = id;
   }
   return {first, last};
+}
+
+// A piece without text of its own, not yet linked.
+NodeId AnyShapeExpansion::NewPiece(Kind kind, std::uint32_t share) {
+  const auto id = static_cast<NodeId>(nodes_.size());
+  Node& node = nodes_.emplace_back();
+  node.kind = kind;
+  node.share = share;
+  return id;
 }
 
 void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t key) {
@@ -369,6 +417,11 @@ void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
         break;
       case Kind::Close:
         close();
+        break;
+      case Kind::Start:
+      case Kind::End:
+      case Kind::Copy:
+        // Never inside a "["'s content: a pass that would put one there unshares first.
         break;
     }
     if (id == mustReach) {
@@ -452,12 +505,64 @@ bool AnyShapeExpansion::Holds(OriginId origin, NameId name) const {
   return std::binary_search(originSets_[origin]->begin(), originSets_[origin]->end(), name);
 }
 
+template <typename Visit>
+void AnyShapeExpansion::ForEachPiece(NodeId from, NodeId until, const Visit& visit) const {
+  std::vector<std::pair<NodeId, NodeId>> resume;  // where each copy being visited goes on
+  NodeId id = from;
+  NodeId end = until;
+  for (;;) {
+    if (id == end || id == kNil) {
+      if (resume.empty()) {
+        return;
+      }
+      std::tie(id, end) = resume.back();
+      resume.pop_back();
+      continue;
+    }
+    const Node& node = nodes_[id];
+    if (node.kind == Kind::Copy && node.alive) {
+      const Share& share = shares_[node.open];
+      resume.emplace_back(node.next, end);
+      id = nodes_[share.start].next;
+      end = share.end;
+      continue;
+    }
+    visit(id);
+    id = node.next;
+  }
+}
+
+void AnyShapeExpansion::AppendText(NodeId from, NodeId until) {
+  ForEachPiece(from, until, [this](NodeId id) { out_ += Text(nodes_[id]); });
+}
+
 std::u16string AnyShapeExpansion::Run() {
   for (;;) {
     while (head_ != kNil && !IsOpening(nodes_[head_])) {
-      const std::u16string_view text = Text(nodes_[head_]);
-      out_ += text;
-      head_ = nodes_[head_].next;
+      Node& node = nodes_[head_];
+      switch (node.kind) {
+        case Kind::Start:
+          shares_[node.open].outFrom = out_.size();
+          break;
+        case Kind::End:
+          shares_[node.open].outTo = out_.size();
+          break;
+        case Kind::Copy:
+          if (node.alive) {
+            // Its first copy stands to the left, written out whole.
+            const Share& share = shares_[node.open];
+            const std::size_t length = share.outTo - share.outFrom;
+            out_.reserve(out_.size() + length);
+            out_.append(out_.data() + share.outFrom, length);
+            node.alive = false;
+            --laterCopies_;
+          }
+          break;
+        default:
+          out_ += Text(node);
+          break;
+      }
+      head_ = node.next;
     }
     if (head_ == kNil) {
       break;
@@ -473,13 +578,176 @@ std::u16string AnyShapeExpansion::Run() {
     if (close == kNil) {
       break;  // a "[" with no "]" after it ends the passes
     }
-    nodes_[head_].prev = kNil;
     TakePass(head_, close);
   }
-  for (NodeId id = head_; id != kNil; id = nodes_[id].next) {
-    out_ += Text(nodes_[id]);
-  }
+  AppendText(head_, kNil);
   return std::move(out_);
+}
+
+// The pass's occurrences among the "["s of this key whose content is the name, from the
+// entry `from` on (the earlier ones were looked at). The rest under
+// this key are gone, hashed anew under another key, or (rarely) another text of equal hash.
+void AnyShapeExpansion::Collect(std::uint64_t key, const std::u16string& upperName,
+                                std::vector<Occurrence>& found, std::size_t from) {
+  std::vector<NodeId>& entries = byKey_[key];
+  std::vector<NodeId> kept(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from));
+  for (const NodeId open : std::span(entries).subspan(from)) {
+    OpenInfo& info = Info(open);
+    if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
+      continue;
+    }
+    info.stamp = pass_;
+    NodeId end = kNil;
+    if (Matches(open, upperName, end)) {
+      found.push_back({open, end, 0, false, 0});
+    } else {
+      kept.push_back(open);
+    }
+  }
+  entries = std::move(kept);
+}
+
+// Whether the text after the occurrence ending at `close` will stand inside a "["'s content
+// once the pass has replaced it: the value leaves a "[" open, or it holds no "]" and a "["
+// before the occurrence stays open through it. `closes` gives the occurrence's "[" by its "]".
+bool AnyShapeExpansion::OpenAfter(NodeId close, const std::unordered_map<NodeId, NodeId>& closes,
+                                  bool endsOpen) const {
+  if (endsOpen) {
+    return true;
+  }
+  for (;;) {
+    const NodeId open = closes.at(close);
+    if (Info(open).prevOpen != kNil) {
+      return true;
+    }
+    NodeId id = nodes_[open].prev;
+    while (id != kNil && nodes_[id].kind == Kind::Text) {
+      id = nodes_[id].prev;
+    }
+    if (id == kNil || !closes.contains(id)) {
+      // A "]" that stays, a shared copy's bound or a Copy (no "[" is open across them), a
+      // "[" (counted as its group's earlier "[" already) or the start.
+      return id != kNil && nodes_[id].kind == Kind::Open;
+    }
+    close = id;  // another occurrence: open after it as well, if it is open before
+  }
+}
+
+// Whether replacing the occurrences with a value that holds no "]" or leaves a "[" open would
+// run a "["'s content into a shared copy, out of one, or across a Copy.
+bool AnyShapeExpansion::Leaks(const std::vector<Occurrence>& found, bool endsOpen) const {
+  std::unordered_map<NodeId, NodeId> closes;
+  for (const Occurrence& occurrence : found) {
+    closes.emplace(occurrence.close, occurrence.open);
+  }
+  for (const Occurrence& occurrence : found) {
+    for (NodeId id = nodes_[occurrence.close].next; id != kNil; id = nodes_[id].next) {
+      const Kind kind = nodes_[id].kind;
+      if (kind == Kind::Close || kind == Kind::Atom) {
+        break;
+      }
+      if (kind == Kind::Start || kind == Kind::End || (kind == Kind::Copy && nodes_[id].alive)) {
+        if (OpenAfter(occurrence.close, closes, endsOpen)) {
+          return true;
+        }
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+// Turns every Copy not yet written out into pieces of its own, a copy of its first copy's
+// pieces as they stand, and shares nothing from now on. The copies met inside are made
+// pieces in their turn: a share's copies only hold those of later shares.
+void AnyShapeExpansion::Unshare() {
+  sharing_ = false;
+  for (std::size_t s = 1; s < shares_.size(); ++s) {
+    for (std::size_t k = 0; k < shares_[s].laterCopies.size(); ++k) {
+      const NodeId copy = shares_[s].laterCopies[k];
+      if (!nodes_[copy].alive) {
+        continue;
+      }
+      std::unordered_map<NodeId, NodeId> opens;  // the first copy's "["s to this copy's
+      NodeId first = kNil;
+      NodeId last = kNil;
+      // A copy inside that has been written out stands left of every "[": its first copy's
+      // pieces are taken in its place.
+      std::vector<std::pair<NodeId, NodeId>> resume;
+      NodeId id = nodes_[shares_[s].start].next;
+      NodeId end = shares_[s].end;
+      for (;;) {
+        if (id == end) {
+          if (resume.empty()) {
+            break;
+          }
+          std::tie(id, end) = resume.back();
+          resume.pop_back();
+          continue;
+        }
+        const Node from = nodes_[id];
+        if (from.kind == Kind::Copy && !from.alive) {
+          resume.emplace_back(from.next, end);
+          id = nodes_[shares_[from.open].start].next;
+          end = shares_[from.open].end;
+          continue;
+        }
+        if (from.kind == Kind::Start || from.kind == Kind::End) {
+          id = from.next;
+          continue;
+        }
+        const auto made = static_cast<NodeId>(nodes_.size());
+        Node& node = nodes_.emplace_back();
+        node = from;
+        node.share = 0;
+        node.prev = last;
+        node.next = kNil;
+        if (node.kind == Kind::Copy) {
+          shares_[node.open].laterCopies.push_back(made);
+        } else if (IsOpening(node)) {
+          OpenInfo info = Info(id);
+          info.prevOpen = info.prevOpen == kNil ? kNil : opens.at(info.prevOpen);
+          info.stamp = 0;
+          node.open = static_cast<std::uint32_t>(opens_.size());
+          opens_.emplace_back() = info;
+          opens.emplace(id, made);
+          if (info.keyed) {
+            byKey_[info.key].push_back(made);
+          }
+        }
+        if (last != kNil) {
+          nodes_[last].next = made;
+        } else {
+          first = made;
+        }
+        last = made;
+        id = from.next;
+      }
+      Node& replaced = nodes_[copy];
+      replaced.alive = false;
+      const NodeId left = replaced.prev;
+      const NodeId right = replaced.next;
+      if (first == kNil) {
+        first = right;
+      } else {
+        nodes_[first].prev = left;
+        nodes_[last].next = right;
+      }
+      if (left != kNil) {
+        nodes_[left].next = first;
+      }
+      if (head_ == copy) {
+        head_ = first;
+      }
+      if (right != kNil) {
+        nodes_[right].prev = last != kNil ? last : left;
+      }
+    }
+  }
+  for (Share& share : shares_) {
+    share.copies = 1;
+  }
+  laterCopies_ = 0;
 }
 
 void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
@@ -500,30 +768,26 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   ++pass_;
   const std::u16string& value = values_.emplace_back(lookup_(name));
   const std::uint64_t valueBytes = Utf8Size(value);
+  AddSource(value);
 
-  // The pass's occurrences: every "[" of this key whose content is the name. The rest under
-  // this key are gone, hashed anew under another key, or (rarely) another text of equal hash.
   std::vector<Occurrence> found;
-  {
-    std::vector<NodeId>& entries = byKey_[key];
-    std::vector<NodeId> kept;
-    for (const NodeId open : entries) {
-      OpenInfo& info = Info(open);
-      if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
-        continue;
-      }
-      info.stamp = pass_;
-      NodeId end = kNil;
-      if (Matches(open, upperName, end)) {
-        found.push_back({open, end, 0, false, 0});
-      } else {
-        kept.push_back(open);
-      }
+  Collect(key, upperName, found, 0);
+  if (laterCopies_ > 0) {
+    bool holdsClose = false;
+    bool endsOpen = false;
+    for (const Token& token : tokens_[pass_]) {
+      holdsClose = holdsClose || token.kind == Kind::Close || token.kind == Kind::Atom;
+      endsOpen = token.kind == Kind::Open || (endsOpen && token.kind == Kind::Text);
     }
-    entries = std::move(kept);
+    if ((!holdsClose || endsOpen) && Leaks(found, endsOpen)) {
+      const std::size_t looked = byKey_[key].size();
+      Unshare();
+      Collect(key, upperName, found, looked);  // those in the copies just made
+    }
   }
 
   std::uint64_t replaced = 0;
+  std::uint64_t count = 0;
   bool loop = false;
   std::vector<OriginId> origins;
   for (Occurrence& occurrence : found) {
@@ -540,10 +804,12 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
     }
     occurrence.origin = origins.size() == 1 ? origins.front() : Union(origins);
     occurrence.loop = Holds(occurrence.origin, nameId);
+    occurrence.copies = CopiesOf(nodes_[occurrence.open]);
     loop = loop || occurrence.loop;
-    replaced += occurrence.bytes;
+    // Within the bound, each copy stands for at least the two bytes of its brackets.
+    replaced += occurrence.copies * occurrence.bytes;
+    count += occurrence.copies;
   }
-  const std::uint64_t count = found.size();
   const bool tooLarge =
       (valueBytes > 0 &&
        count > (std::numeric_limits<std::uint64_t>::max() - bytes_) / valueBytes) ||
@@ -553,10 +819,70 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   }
   bytes_ = bytes_ + count * valueBytes - replaced;
 
-  AddSource(value);
+  // A value whose "["s all meet their "]" is shared among the copies that stand as the
+  // first: of the same origin, outside any "["'s content.
+  bool shares = sharing_ && found.size() > 1;
+  bool holdsPlaceholder = false;
+  for (const Token& token : tokens_[pass_]) {
+    shares = shares && token.kind != Kind::Open;
+    holdsPlaceholder = holdsPlaceholder || token.kind == Kind::Atom;
+  }
+  if (shares && holdsPlaceholder && ShareCopies(found, first, nameId)) {
+    return;
+  }
   for (const Occurrence& occurrence : found) {
     Replace(occurrence, WithName(occurrence.origin, nameId));
   }
+}
+
+// Replaces the occurrences, the one at `first` with the pass's value as pieces between a
+// Start and an End, those that stand as it does with a Copy, the others as pieces.
+bool AnyShapeExpansion::ShareCopies(const std::vector<Occurrence>& found, NodeId first,
+                                    NameId nameId) {
+  const OriginId headOrigin =
+      std::find_if(found.begin(), found.end(), [first](const Occurrence& o) {
+        return o.open == first;
+      })->origin;
+  const auto later = [&](const Occurrence& occurrence) {
+    return occurrence.open != first && occurrence.origin == headOrigin &&
+           Info(occurrence.open).prevOpen == kNil;
+  };
+  if (std::none_of(found.begin(), found.end(), later)) {
+    return false;
+  }
+  const OriginId origin = WithName(headOrigin, nameId);
+  const auto id = static_cast<std::uint32_t>(shares_.size());
+  shares_.emplace_back();
+  std::uint64_t copies = 0;
+  for (const Occurrence& occurrence : found) {
+    if (occurrence.open == first) {
+      const std::uint32_t outer = nodes_[first].share;
+      const NodeId start = NewPiece(Kind::Start, outer);
+      const NodeId end = NewPiece(Kind::End, outer);
+      nodes_[start].open = id;
+      nodes_[end].open = id;
+      auto [from, to] = Insert(pass_, origin, id);
+      nodes_[start].next = from;
+      nodes_[from].prev = start;
+      nodes_[to].next = end;
+      nodes_[end].prev = to;
+      shares_[id].start = start;
+      shares_[id].end = end;
+      copies += occurrence.copies;
+      Link(occurrence, start, end);
+    } else if (later(occurrence)) {
+      const NodeId copy = NewPiece(Kind::Copy, nodes_[occurrence.open].share);
+      nodes_[copy].open = id;
+      shares_[id].laterCopies.push_back(copy);
+      ++laterCopies_;
+      copies += occurrence.copies;
+      Link(occurrence, copy, copy);
+    } else {
+      Replace(occurrence, WithName(occurrence.origin, nameId));
+    }
+  }
+  shares_[id].copies = copies;
+  return true;
 }
 
 // The failure the loop meets in this pass, found as the loop builds its next text: the
@@ -567,12 +893,16 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
     starts.emplace(occurrence.open, &occurrence);
   }
   std::uint64_t size = Utf8Size(out_);
-  for (NodeId id = head_; id != kNil;) {
+  NodeId skipTo = kNil;  // the "]" of the occurrence being passed
+  ForEachPiece(head_, kNil, [&](NodeId id) {
+    if (skipTo != kNil) {
+      skipTo = id == skipTo ? kNil : skipTo;
+      return;
+    }
     const auto start = starts.find(id);
     if (start == starts.end()) {
       size += Utf8Size(Text(nodes_[id]));
-      id = nodes_[id].next;
-      continue;
+      return;
     }
     const Occurrence& occurrence = *start->second;
     if (size > maxBytes_) {
@@ -592,14 +922,21 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
     if (size > maxBytes_) {
       ThrowTooLarge();
     }
-    id = nodes_[occurrence.close].next;
-  }
+    skipTo = occurrence.close == id ? kNil : occurrence.close;
+  });
   ThrowTooLarge();
 }
 
-// Puts a copy of the pass's value in place of the occurrence and hashes again the contents
-// that change: those of the group's earlier "["s and of the value's "["s.
+// Puts a copy of the pass's value in place of the occurrence.
 void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
+  const auto [first, last] = Insert(pass_, origin, nodes_[occurrence.open].share);
+  Link(occurrence, first, last);
+}
+
+// Puts the pieces from first to last (none when first is kNil) in place of the occurrence and
+// hashes again the contents that change: those of the group's earlier "["s and of the new
+// pieces' "["s.
+void AnyShapeExpansion::Link(const Occurrence& occurrence, NodeId first, NodeId last) {
   const OpenInfo& info = Info(occurrence.open);
   const GroupHash before{info.hashBefore, info.posBefore, info.prevOpen};
   const NodeId left = nodes_[occurrence.open].prev;
@@ -610,18 +947,17 @@ void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
       break;
     }
   }
-  auto [first, last] = Insert(pass_, origin);
   if (first == kNil) {
     first = right;
   } else {
     nodes_[first].prev = left;
     nodes_[last].next = right;
   }
-  const NodeId afterLeft = first;
-  if (left == kNil) {
-    head_ = afterLeft;
-  } else {
-    nodes_[left].next = afterLeft;
+  if (left != kNil) {
+    nodes_[left].next = first;
+  }
+  if (occurrence.open == head_) {
+    head_ = first;
   }
   if (right != kNil) {
     nodes_[right].prev = last != kNil ? last : left;
