@@ -220,7 +220,12 @@ struct Share {
   std::uint64_t copies = 1;         // how many times its first copy's pieces stand
   std::size_t outFrom = 0;          // where its text starts in the text written out
   std::size_t outTo = 0;            // and ends, once written out
+  bool written = false;             // its End has been written out
   std::vector<NodeId> laterCopies;  // its Copy pieces
+  // Once written out, when a copy is to be made pieces: its text as runs between its "]"s,
+  // each with the names of all its pieces, and the "]"s. No "[" is left in it, so a "["'s
+  // content that takes in part of such a run takes in the whole run.
+  std::vector<Node> writtenPieces;
 };
 
 class AnyShapeExpansion {
@@ -257,6 +262,36 @@ class AnyShapeExpansion {
   bool Leaks(const std::vector<Occurrence>& found, bool endsOpen) const;
   bool OpenAfter(NodeId id, const std::unordered_map<NodeId, NodeId>& closes, bool endsOpen) const;
   void Unshare();
+  void MakeWrittenPieces(Share& share);
+  // Visits the pieces of a share's first copy, those of the copies in it included, once all
+  // are written out.
+  template <typename Visit>
+  void ForEachWrittenPiece(const Share& share, const Visit& visit) const {
+    std::vector<std::pair<NodeId, NodeId>> resume;
+    NodeId id = nodes_[share.start].next;
+    NodeId end = share.end;
+    for (;;) {
+      if (id == end) {
+        if (resume.empty()) {
+          return;
+        }
+        std::tie(id, end) = resume.back();
+        resume.pop_back();
+        continue;
+      }
+      const Node& node = nodes_[id];
+      if (node.kind == Kind::Copy) {
+        resume.emplace_back(node.next, end);
+        id = nodes_[shares_[node.open].start].next;
+        end = shares_[node.open].end;
+        continue;
+      }
+      if (node.kind == Kind::Text || node.kind == Kind::Close) {
+        visit(node);
+      }
+      id = node.next;
+    }
+  }
   bool ShareCopies(const std::vector<Occurrence>& found, NodeId first, NameId nameId);
   void Collect(std::uint64_t key, const std::u16string& upperName, std::vector<Occurrence>& found,
                std::size_t from);
@@ -291,6 +326,7 @@ class AnyShapeExpansion {
   Blocks<OpenInfo> opens_;
   NodeId head_ = kNil;
   std::uint32_t pass_ = 0;
+  std::uint32_t source_ = 0;  // the text of this pass's value among texts_
   std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;
   std::unordered_map<std::u16string, NameId> names_;
   std::map<std::vector<NameId>, OriginId> originIds_;
@@ -303,6 +339,7 @@ class AnyShapeExpansion {
 };
 
 void AnyShapeExpansion::AddSource(std::u16string_view text) {
+  source_ = static_cast<std::uint32_t>(texts_.size());
   texts_.push_back(text);
   tokens_.push_back(Tokens(text));
 }
@@ -546,6 +583,7 @@ std::u16string AnyShapeExpansion::Run() {
           break;
         case Kind::End:
           shares_[node.open].outTo = out_.size();
+          shares_[node.open].written = true;
           break;
         case Kind::Copy:
           if (node.alive) {
@@ -657,6 +695,48 @@ bool AnyShapeExpansion::Leaks(const std::vector<Occurrence>& found, bool endsOpe
   return false;
 }
 
+// The runs and "]"s of a share's text, once written out (Share::writtenPieces).
+void AnyShapeExpansion::MakeWrittenPieces(Share& share) {
+  const std::u16string& text =
+      values_.emplace_back(out_.substr(share.outFrom, share.outTo - share.outFrom));
+  const auto source = static_cast<std::uint32_t>(texts_.size());
+  texts_.push_back(text);
+  tokens_.emplace_back();
+  std::vector<OriginId> origins;
+  std::uint32_t at = 0;
+  std::uint32_t runFrom = 0;
+  const auto piece = [&](Kind kind, std::uint32_t offset, std::uint32_t length, OriginId origin) {
+    Node& node = share.writtenPieces.emplace_back();
+    node.kind = kind;
+    node.source = source;
+    node.offset = offset;
+    node.length = length;
+    node.origin = origin;
+  };
+  const auto endRun = [&] {
+    if (at > runFrom) {
+      piece(Kind::Text, runFrom, at - runFrom,
+            origins.size() == 1 ? origins.front() : Union(origins));
+    }
+    origins.clear();
+  };
+  ForEachWrittenPiece(share, [&](const Node& node) {
+    if (node.kind == Kind::Close) {
+      endRun();
+      piece(Kind::Close, at, 1, node.origin);
+      ++at;
+      runFrom = at;
+      return;
+    }
+    if (node.length > 0 &&
+        std::find(origins.begin(), origins.end(), node.origin) == origins.end()) {
+      origins.push_back(node.origin);
+    }
+    at += node.length;
+  });
+  endRun();
+}
+
 // Turns every Copy not yet written out into pieces of its own, a copy of its first copy's
 // pieces as they stand, and shares nothing from now on. The copies met inside are made
 // pieces in their turn: a share's copies only hold those of later shares.
@@ -671,11 +751,28 @@ void AnyShapeExpansion::Unshare() {
       std::unordered_map<NodeId, NodeId> opens;  // the first copy's "["s to this copy's
       NodeId first = kNil;
       NodeId last = kNil;
+      if (shares_[s].written) {
+        if (shares_[s].writtenPieces.empty()) {
+          MakeWrittenPieces(shares_[s]);
+        }
+        for (const Node& piece : shares_[s].writtenPieces) {
+          const auto made = static_cast<NodeId>(nodes_.size());
+          Node& node = nodes_.emplace_back();
+          node = piece;
+          node.prev = last;
+          if (last != kNil) {
+            nodes_[last].next = made;
+          } else {
+            first = made;
+          }
+          last = made;
+        }
+      }
       // A copy inside that has been written out stands left of every "[": its first copy's
       // pieces are taken in its place.
       std::vector<std::pair<NodeId, NodeId>> resume;
-      NodeId id = nodes_[shares_[s].start].next;
-      NodeId end = shares_[s].end;
+      NodeId id = shares_[s].written ? kNil : nodes_[shares_[s].start].next;
+      NodeId end = shares_[s].written ? kNil : shares_[s].end;
       for (;;) {
         if (id == end) {
           if (resume.empty()) {
@@ -775,7 +872,7 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   if (laterCopies_ > 0) {
     bool holdsClose = false;
     bool endsOpen = false;
-    for (const Token& token : tokens_[pass_]) {
+    for (const Token& token : tokens_[source_]) {
       holdsClose = holdsClose || token.kind == Kind::Close || token.kind == Kind::Atom;
       endsOpen = token.kind == Kind::Open || (endsOpen && token.kind == Kind::Text);
     }
@@ -823,7 +920,7 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   // first: of the same origin, outside any "["'s content.
   bool shares = sharing_ && found.size() > 1;
   bool holdsPlaceholder = false;
-  for (const Token& token : tokens_[pass_]) {
+  for (const Token& token : tokens_[source_]) {
     shares = shares && token.kind != Kind::Open;
     holdsPlaceholder = holdsPlaceholder || token.kind == Kind::Atom;
   }
@@ -861,7 +958,7 @@ bool AnyShapeExpansion::ShareCopies(const std::vector<Occurrence>& found, NodeId
       const NodeId end = NewPiece(Kind::End, outer);
       nodes_[start].open = id;
       nodes_[end].open = id;
-      auto [from, to] = Insert(pass_, origin, id);
+      auto [from, to] = Insert(source_, origin, id);
       nodes_[start].next = from;
       nodes_[from].prev = start;
       nodes_[to].next = end;
@@ -929,7 +1026,7 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
 
 // Puts a copy of the pass's value in place of the occurrence.
 void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
-  const auto [first, last] = Insert(pass_, origin, nodes_[occurrence.open].share);
+  const auto [first, last] = Insert(source_, origin, nodes_[occurrence.open].share);
   Link(occurrence, first, last);
 }
 
