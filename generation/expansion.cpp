@@ -1120,7 +1120,7 @@ bool Filling::LeavesOpenBracket() const {
   return state_->WithPasses([](auto& expansion) { return expansion.LeavesOpenBracket(); });
 }
 
-std::u16string Filling::Text() const& {
+std::u16string Filling::Text() const {
   if (state_->whole) {
     return *state_->whole;
   }
@@ -1168,13 +1168,6 @@ void Filling::Write(FilledEncoding encoding, const std::function<void(std::strin
     state_->WithPasses([&](auto& expansion) { expansion.Write(out); });
   }
   out.Finish();
-}
-
-std::u16string Filling::Text() && {
-  if (state_->whole) {
-    return std::move(*state_->whole);
-  }
-  return std::as_const(*this).Text();
 }
 
 std::string Filling::Utf8() const {

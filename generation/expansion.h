@@ -70,10 +70,8 @@ class Filling {
   // character that the template's encoding cannot hold raises EConvertError.
   void Write(FilledEncoding encoding, const std::function<void(std::string_view)>& handOn,
              std::size_t pieceBytes = kPieceBytes) const;
-  // The filled text whole, as UTF-16 or as UTF-8. A filling that is done with gives up the
-  // text it holds instead of copying it.
-  std::u16string Text() const&;
-  std::u16string Text() &&;
+  // The filled text whole, as UTF-16 or as UTF-8.
+  std::u16string Text() const;
   std::string Utf8() const;
 
  private:

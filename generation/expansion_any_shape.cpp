@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "generation/expansion_rules.h"
 #include "platform/text_case.h"
 
@@ -130,10 +134,24 @@ bool SameUpper(std::u16string_view text, std::u16string_view upper) {
   return true;
 }
 
-// The first "[" or "]" from `from` on, or the text's size.
+// The first "[" or "]" from `from` on, or the text's size. Eight units are looked at together
+// where the processor has the instructions for it: most of a template holds no bracket.
 std::size_t NextBracket(std::u16string_view text, std::size_t from) {
   const char16_t* const units = text.data();
-  for (std::size_t i = from; i < text.size(); ++i) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i open = _mm_set1_epi16(u'[');
+  const __m128i close = _mm_set1_epi16(u']');
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const int found = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(block, open), _mm_cmpeq_epi16(block, close)));
+    if (found != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
     if (units[i] == u'[' || units[i] == u']') {
       return i;
     }
@@ -141,8 +159,22 @@ std::size_t NextBracket(std::u16string_view text, std::size_t from) {
   return text.size();
 }
 
+// The size of a piece in UTF-8; a short piece of ASCII, most pieces, counted on the spot.
+std::uint64_t PieceBytes(std::u16string_view text) {
+  if (text.size() > 32) {
+    return Utf8Size(text);
+  }
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) {
+      return Utf8Size(text);
+    }
+  }
+  return text.size();
+}
+
 std::vector<Token> Tokens(std::u16string_view text) {
   std::vector<Token> tokens;
+
   const auto add = [&](Kind kind, std::size_t offset, std::size_t length) {
     Token& token = tokens.emplace_back(
         Token{kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
@@ -239,6 +271,9 @@ class AnyShapeExpansion {
     }
     originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
     AddSource(mal);
+    byKey_.reserve(static_cast<std::size_t>(
+        std::count_if(tokens_[0].begin(), tokens_[0].end(),
+                      [](const Token& token) { return token.kind != Kind::Text; })));
     out_.reserve(mal.size());
     const auto [first, last] = Insert(0, 0, 0);
     std::vector<Token>().swap(tokens_[0]);
@@ -333,6 +368,7 @@ class AnyShapeExpansion {
   std::vector<const std::vector<NameId>*> originSets_;
   std::unordered_map<std::uint64_t, OriginId> withName_;
   std::vector<std::uint64_t> powers_;
+  std::vector<NodeId> kept_;                           // room for Collect, kept from pass to pass
   std::vector<Share> shares_ = std::vector<Share>(1);  // 0: the text itself
   bool sharing_ = true;          // till a pass first turns the copies into pieces
   std::size_t laterCopies_ = 0;  // Copy pieces not yet written out
@@ -628,7 +664,8 @@ std::u16string AnyShapeExpansion::Run() {
 void AnyShapeExpansion::Collect(std::uint64_t key, const std::u16string& upperName,
                                 std::vector<Occurrence>& found, std::size_t from) {
   std::vector<NodeId>& entries = byKey_[key];
-  std::vector<NodeId> kept(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from));
+  std::vector<NodeId>& kept = kept_;
+  kept.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from));
   for (const NodeId open : std::span(entries).subspan(from)) {
     OpenInfo& info = Info(open);
     if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
@@ -642,7 +679,7 @@ void AnyShapeExpansion::Collect(std::uint64_t key, const std::u16string& upperNa
       kept.push_back(open);
     }
   }
-  entries = std::move(kept);
+  entries.swap(kept);
 }
 
 // Whether the text after the occurrence ending at `close` will stand inside a "["'s content
@@ -891,7 +928,7 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
     origins.clear();
     for (NodeId id = occurrence.open;; id = nodes_[id].next) {
       const Node& node = nodes_[id];
-      occurrence.bytes += Utf8Size(Text(node));
+      occurrence.bytes += PieceBytes(Text(node));
       if (std::find(origins.begin(), origins.end(), node.origin) == origins.end()) {
         origins.push_back(node.origin);
       }
@@ -998,7 +1035,7 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
     }
     const auto start = starts.find(id);
     if (start == starts.end()) {
-      size += Utf8Size(Text(nodes_[id]));
+      size += PieceBytes(Text(nodes_[id]));
       return;
     }
     const Occurrence& occurrence = *start->second;
