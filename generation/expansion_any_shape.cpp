@@ -231,6 +231,81 @@ class Blocks {
   std::size_t size_ = 0;
 };
 
+// Ids kept by a hash of what each stands for, in open addressing: a table of a power-of-two
+// size at most four fifths full, without an allocation of its own for each id. The caller
+// tells whether an id stands for what is looked for.
+class IdTable {
+ public:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  // The id for which `matches` holds, else the new id that `make` gives.
+  template <typename Matches, typename Make>
+  std::uint32_t FindOrAdd(std::uint64_t hash, const Matches& matches, const Make& make) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
+      Grow();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Mixed(hash) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.id == kNone) {
+        ++used_;
+        slot.hash = hash;
+        slot.id = make();
+        return slot.id;
+      }
+      if (slot.hash == hash && matches(slot.id)) {
+        return slot.id;
+      }
+    }
+  }
+  // The id for which `matches` holds, or kNone.
+  template <typename Matches>
+  std::uint32_t Find(std::uint64_t hash, const Matches& matches) const {
+    if (slots_.empty()) {
+      return kNone;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Mixed(hash) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.id == kNone) {
+        return kNone;
+      }
+      if (slot.hash == hash && matches(slot.id)) {
+        return slot.id;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t id = kNone;
+  };
+
+  static std::uint64_t Mixed(std::uint64_t hash) {
+    hash ^= hash >> 31;
+    hash *= 0x7FB5D329728EA185ULL;
+    return hash ^ (hash >> 27);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.id != kNone) {
+        std::size_t i = Mixed(slot.hash) & mask;
+        while (slots_[i].id != kNone) {
+          i = (i + 1) & mask;
+        }
+        slots_[i] = slot;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 struct Occurrence {
   NodeId open;
   NodeId close;
@@ -269,7 +344,7 @@ class AnyShapeExpansion {
     if (bytes_ > maxBytes_) {
       ThrowTooLarge();
     }
-    originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
+    InternOrigin();  // 0: the empty set, the template's own text
     AddSource(mal);
     byKey_.reserve(static_cast<std::size_t>(
         std::count_if(tokens_[0].begin(), tokens_[0].end(),
@@ -346,6 +421,11 @@ class AnyShapeExpansion {
   void Replace(const Occurrence& occurrence, OriginId origin);
   void Link(const Occurrence& occurrence, NodeId first, NodeId last);
   NameId NameOf(const std::u16string& upperName);
+  std::span<const NameId> NamesOf(OriginId origin) const {
+    const auto [from, size] = originSets_[origin];
+    return std::span<const NameId>(originNames_).subspan(from, size);
+  }
+  OriginId InternOrigin();
   OriginId Union(const std::vector<OriginId>& ids);
   OriginId WithName(OriginId origin, NameId name);
   bool Holds(OriginId origin, NameId name) const;
@@ -363,10 +443,19 @@ class AnyShapeExpansion {
   std::uint32_t pass_ = 0;
   std::uint32_t source_ = 0;  // the text of this pass's value among texts_
   std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;
-  std::unordered_map<std::u16string, NameId> names_;
-  std::map<std::vector<NameId>, OriginId> originIds_;
-  std::vector<const std::vector<NameId>*> originSets_;
-  std::unordered_map<std::uint64_t, OriginId> withName_;
+  // The names in upper case, one after another, each by where it starts and its length.
+  IdTable names_;
+  std::u16string nameText_;
+  std::vector<std::pair<std::size_t, std::size_t>> nameAt_;
+  // The sets of names, each sorted, one after another, by where each starts and its size;
+  // the one being made is the scratch set at the end of originScratch_.
+  IdTable originIds_;
+  std::vector<NameId> originNames_;
+  std::vector<std::pair<std::size_t, std::size_t>> originSets_;
+  std::vector<NameId> originScratch_;
+  IdTable withName_;  // by origin and name, the origin with the name
+  std::vector<std::pair<OriginId, NameId>> withNameOf_;
+  std::vector<OriginId> withNameResult_;
   std::vector<std::uint64_t> powers_;
   std::vector<NodeId> kept_;                           // room for Collect, kept from pass to pass
   std::vector<Share> shares_ = std::vector<Share>(1);  // 0: the text itself
@@ -540,42 +629,73 @@ bool AnyShapeExpansion::Matches(NodeId open, std::u16string_view upperName, Node
 }
 
 NameId AnyShapeExpansion::NameOf(const std::u16string& upperName) {
-  return names_.try_emplace(upperName, static_cast<NameId>(names_.size())).first->second;
+  const std::u16string_view name = upperName;
+  return names_.FindOrAdd(
+      std::hash<std::u16string_view>()(name),
+      [&](std::uint32_t id) {
+        return std::u16string_view(nameText_).substr(nameAt_[id].first, nameAt_[id].second) == name;
+      },
+      [&] {
+        nameAt_.emplace_back(nameText_.size(), name.size());
+        nameText_ += name;
+        return static_cast<NameId>(nameAt_.size() - 1);
+      });
+}
+
+// The id of the set in originScratch_, sorted and without repeats.
+OriginId AnyShapeExpansion::InternOrigin() {
+  std::uint64_t hash = originScratch_.size();
+  for (const NameId name : originScratch_) {
+    hash = hash * kBase + name;
+  }
+  return originIds_.FindOrAdd(
+      hash,
+      [&](std::uint32_t id) {
+        const std::span<const NameId> names = NamesOf(id);
+        return std::equal(names.begin(), names.end(), originScratch_.begin(), originScratch_.end());
+      },
+      [&] {
+        originSets_.emplace_back(originNames_.size(), originScratch_.size());
+        originNames_.insert(originNames_.end(), originScratch_.begin(), originScratch_.end());
+        return static_cast<OriginId>(originSets_.size() - 1);
+      });
 }
 
 OriginId AnyShapeExpansion::Union(const std::vector<OriginId>& ids) {
-  std::vector<NameId> names;
+  originScratch_.clear();
   for (const OriginId id : ids) {
-    names.insert(names.end(), originSets_[id]->begin(), originSets_[id]->end());
+    const std::span<const NameId> names = NamesOf(id);
+    originScratch_.insert(originScratch_.end(), names.begin(), names.end());
   }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  const auto [it, added] =
-      originIds_.try_emplace(std::move(names), static_cast<OriginId>(originSets_.size()));
-  if (added) {
-    originSets_.push_back(&it->first);
-  }
-  return it->second;
+  std::sort(originScratch_.begin(), originScratch_.end());
+  originScratch_.erase(std::unique(originScratch_.begin(), originScratch_.end()),
+                       originScratch_.end());
+  return InternOrigin();
 }
 
 OriginId AnyShapeExpansion::WithName(OriginId origin, NameId name) {
   const std::uint64_t pair = (std::uint64_t{origin} << 32) | name;
-  if (const auto found = withName_.find(pair); found != withName_.end()) {
-    return found->second;
+  const auto same = [&](std::uint32_t k) {
+    return withNameOf_[k] == std::pair<OriginId, NameId>(origin, name);
+  };
+  if (const std::uint32_t k = withName_.Find(pair, same); k != IdTable::kNone) {
+    return withNameResult_[k];
   }
-  std::vector<NameId> names = *originSets_[origin];
-  names.insert(std::upper_bound(names.begin(), names.end(), name), name);
-  const auto [it, added] =
-      originIds_.try_emplace(std::move(names), static_cast<OriginId>(originSets_.size()));
-  if (added) {
-    originSets_.push_back(&it->first);
-  }
-  withName_.emplace(pair, it->second);
-  return it->second;
+  const std::span<const NameId> names = NamesOf(origin);
+  originScratch_.assign(names.begin(), names.end());
+  originScratch_.insert(std::upper_bound(originScratch_.begin(), originScratch_.end(), name), name);
+  const OriginId result = InternOrigin();
+  withName_.FindOrAdd(pair, same, [&] {
+    withNameOf_.emplace_back(origin, name);
+    withNameResult_.push_back(result);
+    return static_cast<std::uint32_t>(withNameOf_.size() - 1);
+  });
+  return result;
 }
 
 bool AnyShapeExpansion::Holds(OriginId origin, NameId name) const {
-  return std::binary_search(originSets_[origin]->begin(), originSets_[origin]->end(), name);
+  const std::span<const NameId> names = NamesOf(origin);
+  return std::binary_search(names.begin(), names.end(), name);
 }
 
 template <typename Visit>
