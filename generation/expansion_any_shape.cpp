@@ -346,9 +346,6 @@ class AnyShapeExpansion {
     }
     InternOrigin();  // 0: the empty set, the template's own text
     AddSource(mal);
-    byKey_.reserve(static_cast<std::size_t>(
-        std::count_if(tokens_[0].begin(), tokens_[0].end(),
-                      [](const Token& token) { return token.kind != Kind::Text; })));
     out_.reserve(mal.size());
     const auto [first, last] = Insert(0, 0, 0);
     std::vector<Token>().swap(tokens_[0]);
@@ -442,7 +439,19 @@ class AnyShapeExpansion {
   NodeId head_ = kNil;
   std::uint32_t pass_ = 0;
   std::uint32_t source_ = 0;  // the text of this pass's value among texts_
-  std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;
+  // The "["s by the key of their content: each key's list, by the key's number.
+  IdTable keyIds_;
+  std::vector<std::uint64_t> keyOf_;
+  std::vector<std::vector<NodeId>> byKey_;
+  std::vector<NodeId>& EntriesOf(std::uint64_t key) {
+    return byKey_[keyIds_.FindOrAdd(
+        key, [&](std::uint32_t id) { return keyOf_[id] == key; },
+        [&] {
+          keyOf_.push_back(key);
+          byKey_.emplace_back();
+          return static_cast<std::uint32_t>(keyOf_.size() - 1);
+        })];
+  }
   // The names in upper case, one after another, each by where it starts and its length.
   IdTable names_;
   std::u16string nameText_;
@@ -512,7 +521,7 @@ void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t key) {
   if (!info.keyed || info.key != key) {
     info.keyed = true;
     info.key = key;
-    byKey_[key].push_back(open);
+    EntriesOf(key).push_back(open);
   }
 }
 
@@ -783,7 +792,7 @@ std::u16string AnyShapeExpansion::Run() {
 // this key are gone, hashed anew under another key, or (rarely) another text of equal hash.
 void AnyShapeExpansion::Collect(std::uint64_t key, const std::u16string& upperName,
                                 std::vector<Occurrence>& found, std::size_t from) {
-  std::vector<NodeId>& entries = byKey_[key];
+  std::vector<NodeId>& entries = EntriesOf(key);
   std::vector<NodeId>& kept = kept_;
   kept.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from));
   for (const NodeId open : std::span(entries).subspan(from)) {
@@ -966,7 +975,7 @@ void AnyShapeExpansion::Unshare() {
           opens_.emplace_back() = info;
           opens.emplace(id, made);
           if (info.keyed) {
-            byKey_[info.key].push_back(made);
+            EntriesOf(info.key).push_back(made);
           }
         }
         if (last != kNil) {
@@ -1034,7 +1043,7 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
       endsOpen = token.kind == Kind::Open || (endsOpen && token.kind == Kind::Text);
     }
     if ((!holdsClose || endsOpen) && Leaks(found, endsOpen)) {
-      const std::size_t looked = byKey_[key].size();
+      const std::size_t looked = EntriesOf(key).size();
       Unshare();
       Collect(key, upperName, found, looked);  // those in the copies just made
     }
