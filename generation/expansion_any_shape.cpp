@@ -795,7 +795,17 @@ void AnyShapeExpansion::Collect(std::uint64_t key, const std::u16string& upperNa
   std::vector<NodeId>& entries = EntriesOf(key);
   std::vector<NodeId>& kept = kept_;
   kept.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from));
-  for (const NodeId open : std::span(entries).subspan(from)) {
+  for (std::size_t k = from; k < entries.size(); ++k) {
+    // The pieces lie all over the store: the ones a few entries on are fetched meanwhile.
+    if (k + 8 < entries.size()) {
+      __builtin_prefetch(&nodes_[entries[k + 8]]);
+    }
+    if (k + 4 < entries.size()) {
+      const Node& ahead = nodes_[entries[k + 4]];
+      __builtin_prefetch(&opens_[ahead.open]);
+      __builtin_prefetch(texts_[ahead.source].data() + ahead.offset);
+    }
+    const NodeId open = entries[k];
     OpenInfo& info = Info(open);
     if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
       continue;
