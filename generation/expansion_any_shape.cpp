@@ -466,7 +466,9 @@ class AnyShapeExpansion {
   std::vector<std::pair<OriginId, NameId>> withNameOf_;
   std::vector<OriginId> withNameResult_;
   std::vector<std::uint64_t> powers_;
-  std::vector<NodeId> kept_;                           // room for Collect, kept from pass to pass
+  std::vector<NodeId> kept_;  // room for Collect, kept from pass to pass
+  // How far Leaks and OpenAfter look before they take a "[" to be open.
+  static constexpr std::size_t kLookAround = 256;
   std::vector<Share> shares_ = std::vector<Share>(1);  // 0: the text itself
   bool sharing_ = true;          // till a pass first turns the copies into pieces
   std::size_t laterCopies_ = 0;  // Copy pieces not yet written out
@@ -829,7 +831,8 @@ bool AnyShapeExpansion::OpenAfter(NodeId close, const std::unordered_map<NodeId,
   if (endsOpen) {
     return true;
   }
-  for (;;) {
+  // A long way back is taken as open: sharing ends sooner, and each pass stays short.
+  for (std::size_t step = 0; step < kLookAround; ++step) {
     const NodeId open = closes.at(close);
     if (Info(open).prevOpen != kNil) {
       return true;
@@ -845,6 +848,7 @@ bool AnyShapeExpansion::OpenAfter(NodeId close, const std::unordered_map<NodeId,
     }
     close = id;  // another occurrence: open after it as well, if it is open before
   }
+  return true;
 }
 
 // Whether replacing the occurrences with a value that holds no "]" or leaves a "[" open would
@@ -855,10 +859,14 @@ bool AnyShapeExpansion::Leaks(const std::vector<Occurrence>& found, bool endsOpe
     closes.emplace(occurrence.close, occurrence.open);
   }
   for (const Occurrence& occurrence : found) {
+    std::size_t step = 0;
     for (NodeId id = nodes_[occurrence.close].next; id != kNil; id = nodes_[id].next) {
       const Kind kind = nodes_[id].kind;
       if (kind == Kind::Close || kind == Kind::Atom) {
         break;
+      }
+      if (++step > kLookAround) {
+        return true;  // as in OpenAfter
       }
       if (kind == Kind::Start || kind == Kind::End || (kind == Kind::Copy && nodes_[id].alive)) {
         if (OpenAfter(occurrence.close, closes, endsOpen)) {
@@ -1112,10 +1120,12 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
 // Start and an End, those that stand as it does with a Copy, the others as pieces.
 bool AnyShapeExpansion::ShareCopies(const std::vector<Occurrence>& found, NodeId first,
                                     NameId nameId) {
-  const OriginId headOrigin =
-      std::find_if(found.begin(), found.end(), [first](const Occurrence& o) {
-        return o.open == first;
-      })->origin;
+  const auto head = std::find_if(found.begin(), found.end(),
+                                 [first](const Occurrence& o) { return o.open == first; });
+  if (head == found.end()) {
+    return false;
+  }
+  const OriginId headOrigin = head->origin;
   const auto later = [&](const Occurrence& occurrence) {
     return occurrence.open != first && occurrence.origin == headOrigin &&
            Info(occurrence.open).prevOpen == kNil;

@@ -310,6 +310,17 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultWhereSharedCopiesMeetStrayBrackets) 
       {"nested values with a stray [ at the innermost level",
        u"[A][A]]-[A]]",
        {{u"A", u"{[B]}"}, {u"B", u"([C])"}, {u"C", u"c["}}},
+      {"an empty value far to the left of a copy, hundreds of pieces between",
+       u"[A][E][D]" +
+           [] {
+             std::u16string many;
+             for (int k = 0; k < 300; ++k) {
+               many += u"[E]";
+             }
+             return many;
+           }() +
+           u"[A]]",
+       {{u"A", u"<[B]>"}, {u"B", u"b"}, {u"D", u""}, {u"E", u"e"}}},
       {"copies of other origins beside the shared ones",
        u"[A][B][A]",
        {{u"A", u"<[C]>"}, {u"B", u"[A]"}, {u"C", u"c"}}},
@@ -348,11 +359,11 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultWhereSharedCopiesMeetStrayBrackets) 
     return test::Outcome(reference, cases[k].mal, cases[k].values, kMaxExpandedBytes);
   };
   EXPECT_EQ(outcome(3).text, u"(b) cjoined");
-  EXPECT_EQ(outcome(10).failure, "");
-  EXPECT_EQ(test::Outcome(reference, cases[10].mal, cases[10].values, 100).failure,
+  EXPECT_EQ(outcome(11).failure, "");
+  EXPECT_EQ(test::Outcome(reference, cases[11].mal, cases[11].values, 100).failure,
             "EPrinterFileTooLarge");
-  EXPECT_EQ(outcome(11).failure, "EPlaceholderLoop");
   EXPECT_EQ(outcome(12).failure, "EPlaceholderLoop");
+  EXPECT_EQ(outcome(13).failure, "EPlaceholderLoop");
 }
 
 }  // namespace
