@@ -172,12 +172,11 @@ std::uint64_t PieceBytes(std::u16string_view text) {
   return text.size();
 }
 
-std::vector<Token> Tokens(std::u16string_view text) {
-  std::vector<Token> tokens;
-
+// Visits the text's pieces in their order.
+template <typename Visit>
+void ForEachToken(std::u16string_view text, const Visit& visit) {
   const auto add = [&](Kind kind, std::size_t offset, std::size_t length) {
-    Token& token = tokens.emplace_back(
-        Token{kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+    Token token{kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
     if (kind == Kind::Atom) {
       std::uint64_t hash = 0;
       for (const char16_t c : text.substr(offset + 1, length - 2)) {
@@ -185,6 +184,7 @@ std::vector<Token> Tokens(std::u16string_view text) {
       }
       token.key = KeyOf(hash, length - 2);
     }
+    visit(token);
   };
   std::size_t from = 0;
   for (std::size_t i = NextBracket(text, 0); i < text.size(); i = NextBracket(text, from)) {
@@ -202,6 +202,11 @@ std::vector<Token> Tokens(std::u16string_view text) {
   if (text.size() > from) {
     add(Kind::Text, from, text.size() - from);
   }
+}
+
+std::vector<Token> Tokens(std::u16string_view text) {
+  std::vector<Token> tokens;
+  ForEachToken(text, [&tokens](const Token& token) { tokens.push_back(token); });
   return tokens;
 }
 
@@ -345,10 +350,12 @@ class AnyShapeExpansion {
       ThrowTooLarge();
     }
     InternOrigin();  // 0: the empty set, the template's own text
-    AddSource(mal);
+    // The template's pieces are made as its tokens are found: they are not kept.
+    texts_.push_back(mal);
+    tokens_.emplace_back();
     out_.reserve(mal.size());
-    const auto [first, last] = Insert(0, 0, 0);
-    std::vector<Token>().swap(tokens_[0]);
+    const auto [first, last] =
+        InsertPieces(0, 0, 0, [mal](const auto& visit) { ForEachToken(mal, visit); });
     head_ = first;
     if (first != kNil) {
       Rekey(first, {}, last);
@@ -409,6 +416,9 @@ class AnyShapeExpansion {
   }
   void AddSource(std::u16string_view text);
   std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin, std::uint32_t share);
+  template <typename ForEach>
+  std::pair<NodeId, NodeId> InsertPieces(std::uint32_t source, OriginId origin, std::uint32_t share,
+                                         const ForEach& forEach);
   NodeId NewPiece(Kind kind, std::uint32_t share);
   void Rekey(NodeId from, GroupHash group, NodeId mustReach);
   void SetKey(NodeId open, std::uint64_t key);
@@ -483,9 +493,22 @@ void AnyShapeExpansion::AddSource(std::u16string_view text) {
 // New pieces for the whole source, linked among themselves; their first and last.
 std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, OriginId origin,
                                                     std::uint32_t share) {
+  return InsertPieces(source, origin, share, [&](const auto& visit) {
+    for (const Token& token : tokens_[source]) {
+      visit(token);
+    }
+  });
+}
+
+// New pieces for the tokens that `forEach` gives, linked among themselves; their first and
+// last.
+template <typename ForEach>
+std::pair<NodeId, NodeId> AnyShapeExpansion::InsertPieces(std::uint32_t source, OriginId origin,
+                                                          std::uint32_t share,
+                                                          const ForEach& forEach) {
   NodeId first = kNil;
   NodeId last = kNil;
-  for (const Token& token : tokens_[source]) {
+  forEach([&](const Token& token) {
     const auto id = static_cast<NodeId>(nodes_.size());
     Node& node = nodes_.emplace_back();
     node.share = share;
@@ -505,7 +528,7 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
       first = id;
     }
     last = id;
-  }
+  });
   return {first, last};
 }
 
