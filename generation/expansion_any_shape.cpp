@@ -5,10 +5,16 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <span>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "generation/expansion_rules.h"
 #include "platform/text_case.h"
@@ -48,8 +54,10 @@ constexpr NodeId kNil = std::numeric_limits<NodeId>::max();
 constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd: a polynomial hash modulo 2^64
 
 // A piece of the text: a run without brackets, a bracket, or a whole "[name]" whose name
-// holds no bracket (the common placeholder, one piece instead of three).
-enum class Kind : std::uint8_t { Text, Open, Close, Atom };
+// holds no bracket (the common placeholder, one piece instead of three). Three kinds hold no
+// text of their own: the start and the end of a shared value's first copy, and a later copy
+// of it, which stands for whatever the first copy holds.
+enum class Kind : std::uint8_t { Text, Open, Close, Atom, Start, End, Copy };
 
 struct Node {
   NodeId prev = kNil;
@@ -57,8 +65,9 @@ struct Node {
   std::uint32_t source = 0;  // 0 the template, n the value of pass n
   std::uint32_t offset = 0;
   std::uint32_t length = 0;
-  OriginId origin = 0;     // the names whose values brought the piece in
-  std::uint32_t open = 0;  // for Open and Atom: its OpenInfo
+  OriginId origin = 0;      // the names whose values brought the piece in
+  std::uint32_t open = 0;   // for Open and Atom: its OpenInfo; for Start, End and Copy: its Share
+  std::uint32_t share = 0;  // the Share whose first copy holds the piece, 0 for none
   Kind kind = Kind::Text;
   bool alive = true;
 };
@@ -125,13 +134,49 @@ bool SameUpper(std::u16string_view text, std::u16string_view upper) {
   return true;
 }
 
-std::vector<Token> Tokens(std::u16string_view text) {
-  std::vector<Token> tokens;
-  std::size_t from = 0;
+// The first "[" or "]" from `from` on, or the text's size. Eight units are looked at together
+// where the processor has the instructions for it: most of a template holds no bracket.
+std::size_t NextBracket(std::u16string_view text, std::size_t from) {
+  const char16_t* const units = text.data();
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i open = _mm_set1_epi16(u'[');
+  const __m128i close = _mm_set1_epi16(u']');
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const int found = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(block, open), _mm_cmpeq_epi16(block, close)));
+    if (found != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (units[i] == u'[' || units[i] == u']') {
+      return i;
+    }
+  }
+  return text.size();
+}
+
+// The size of a piece in UTF-8; a short piece of ASCII, most pieces, counted on the spot.
+std::uint64_t PieceBytes(std::u16string_view text) {
+  if (text.size() > 32) {
+    return Utf8Size(text);
+  }
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) {
+      return Utf8Size(text);
+    }
+  }
+  return text.size();
+}
+
+// Visits the text's pieces in their order.
+template <typename Visit>
+void ForEachToken(std::u16string_view text, const Visit& visit) {
   const auto add = [&](Kind kind, std::size_t offset, std::size_t length) {
-    tokens.push_back(
-        {kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
-    Token& token = tokens.back();
+    Token token{kind, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
     if (kind == Kind::Atom) {
       std::uint64_t hash = 0;
       for (const char16_t c : text.substr(offset + 1, length - 2)) {
@@ -139,25 +184,29 @@ std::vector<Token> Tokens(std::u16string_view text) {
       }
       token.key = KeyOf(hash, length - 2);
     }
+    visit(token);
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'[' || text[i] == u']') {
-      if (i > from) {
-        add(Kind::Text, from, i - from);
-      }
-      std::size_t end = i;
-      if (text[i] == u'[') {
-        end = text.find_first_of(u"[]", i + 1);
-        end = end != std::u16string_view::npos && text[end] == u']' ? end : i;
-      }
-      add(end > i ? Kind::Atom : text[i] == u'[' ? Kind::Open : Kind::Close, i, end - i + 1);
-      i = end;
-      from = i + 1;
+  std::size_t from = 0;
+  for (std::size_t i = NextBracket(text, 0); i < text.size(); i = NextBracket(text, from)) {
+    if (i > from) {
+      add(Kind::Text, from, i - from);
     }
+    std::size_t end = i;
+    if (text[i] == u'[') {
+      end = NextBracket(text, i + 1);
+      end = end < text.size() && text[end] == u']' ? end : i;
+    }
+    add(end > i ? Kind::Atom : text[i] == u'[' ? Kind::Open : Kind::Close, i, end - i + 1);
+    from = end + 1;
   }
   if (text.size() > from) {
     add(Kind::Text, from, text.size() - from);
   }
+}
+
+std::vector<Token> Tokens(std::u16string_view text) {
+  std::vector<Token> tokens;
+  ForEachToken(text, [&tokens](const Token& token) { tokens.push_back(token); });
   return tokens;
 }
 
@@ -187,12 +236,108 @@ class Blocks {
   std::size_t size_ = 0;
 };
 
+// Ids kept by a hash of what each stands for, in open addressing: a table of a power-of-two
+// size at most four fifths full, without an allocation of its own for each id. The caller
+// tells whether an id stands for what is looked for.
+class IdTable {
+ public:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  // The id for which `matches` holds, else the new id that `make` gives.
+  template <typename Matches, typename Make>
+  std::uint32_t FindOrAdd(std::uint64_t hash, const Matches& matches, const Make& make) {
+    if (5 * (used_ + 1) > 4 * slots_.size()) {
+      Grow();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Mixed(hash) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.id == kNone) {
+        ++used_;
+        slot.hash = hash;
+        slot.id = make();
+        return slot.id;
+      }
+      if (slot.hash == hash && matches(slot.id)) {
+        return slot.id;
+      }
+    }
+  }
+  // The id for which `matches` holds, or kNone.
+  template <typename Matches>
+  std::uint32_t Find(std::uint64_t hash, const Matches& matches) const {
+    if (slots_.empty()) {
+      return kNone;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Mixed(hash) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.id == kNone) {
+        return kNone;
+      }
+      if (slot.hash == hash && matches(slot.id)) {
+        return slot.id;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t id = kNone;
+  };
+
+  static std::uint64_t Mixed(std::uint64_t hash) {
+    hash ^= hash >> 31;
+    hash *= 0x7FB5D329728EA185ULL;
+    return hash ^ (hash >> 27);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.id != kNone) {
+        std::size_t i = Mixed(slot.hash) & mask;
+        while (slots_[i].id != kNone) {
+          i = (i + 1) & mask;
+        }
+        slots_[i] = slot;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 struct Occurrence {
   NodeId open;
   NodeId close;
   OriginId origin;
   bool loop;
   std::uint64_t bytes;
+  std::uint64_t copies = 1;  // how many times it stands in the text, shared copies counted
+};
+
+// A value whose copies of one pass are shared: the first copy is held as pieces between a
+// Start and an End, each later copy as one Copy piece that stands for the same text. A copy
+// behaves as its first copy as long as no "[" outside it has its content run into it and no
+// "[" inside it has its content run out of it; a pass that would make one do so first turns
+// every copy into pieces of its own. The first copy stands left of its later ones, so once
+// the text left of the first "[" has passed the End, the later copies are that text.
+struct Share {
+  NodeId start = kNil;
+  NodeId end = kNil;
+  std::uint64_t copies = 1;         // how many times its first copy's pieces stand
+  std::size_t outFrom = 0;          // where its text starts in the text written out
+  std::size_t outTo = 0;            // and ends, once written out
+  bool written = false;             // its End has been written out
+  std::vector<NodeId> laterCopies;  // its Copy pieces
+  // Once written out, when a copy is to be made pieces: its text as runs between its "]"s,
+  // each with the names of all its pieces, and the "]"s. No "[" is left in it, so a "["'s
+  // content that takes in part of such a run takes in the whole run.
+  std::vector<Node> writtenPieces;
 };
 
 class AnyShapeExpansion {
@@ -204,11 +349,13 @@ class AnyShapeExpansion {
     if (bytes_ > maxBytes_) {
       ThrowTooLarge();
     }
-    originSets_.push_back(&originIds_.try_emplace({}, 0).first->first);
-    AddSource(mal);
+    InternOrigin();  // 0: the empty set, the template's own text
+    // The template's pieces are made as its tokens are found: they are not kept.
+    texts_.push_back(mal);
+    tokens_.emplace_back();
     out_.reserve(mal.size());
-    const auto [first, last] = Insert(0, 0);
-    std::vector<Token>().swap(tokens_[0]);
+    const auto [first, last] =
+        InsertPieces(0, 0, 0, [mal](const auto& visit) { ForEachToken(mal, visit); });
     head_ = first;
     if (first != kNil) {
       Rekey(first, {}, last);
@@ -221,20 +368,71 @@ class AnyShapeExpansion {
   std::u16string_view Text(const Node& node) const {
     return texts_[node.source].substr(node.offset, node.length);
   }
+  std::uint64_t CopiesOf(const Node& node) const { return shares_[node.share].copies; }
+  // Visits the pieces from `from` up to `until` (left out), those of copies included.
+  template <typename Visit>
+  void ForEachPiece(NodeId from, NodeId until, const Visit& visit) const;
+  void AppendText(NodeId from, NodeId until);
+  bool Leaks(const std::vector<Occurrence>& found, bool endsOpen) const;
+  bool OpenAfter(NodeId id, const std::unordered_map<NodeId, NodeId>& closes, bool endsOpen) const;
+  void Unshare();
+  void MakeWrittenPieces(Share& share);
+  // Visits the pieces of a share's first copy, those of the copies in it included, once all
+  // are written out.
+  template <typename Visit>
+  void ForEachWrittenPiece(const Share& share, const Visit& visit) const {
+    std::vector<std::pair<NodeId, NodeId>> resume;
+    NodeId id = nodes_[share.start].next;
+    NodeId end = share.end;
+    for (;;) {
+      if (id == end) {
+        if (resume.empty()) {
+          return;
+        }
+        std::tie(id, end) = resume.back();
+        resume.pop_back();
+        continue;
+      }
+      const Node& node = nodes_[id];
+      if (node.kind == Kind::Copy) {
+        resume.emplace_back(node.next, end);
+        id = nodes_[shares_[node.open].start].next;
+        end = shares_[node.open].end;
+        continue;
+      }
+      if (node.kind == Kind::Text || node.kind == Kind::Close) {
+        visit(node);
+      }
+      id = node.next;
+    }
+  }
+  bool ShareCopies(const std::vector<Occurrence>& found, NodeId first, NameId nameId);
+  void Collect(std::uint64_t key, const std::u16string& upperName, std::vector<Occurrence>& found,
+               std::size_t from);
   OpenInfo& Info(NodeId id) { return opens_[nodes_[id].open]; }
   const OpenInfo& Info(NodeId id) const { return opens_[nodes_[id].open]; }
   static bool IsOpening(const Node& node) {
     return node.kind == Kind::Open || node.kind == Kind::Atom;
   }
   void AddSource(std::u16string_view text);
-  std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin);
+  std::pair<NodeId, NodeId> Insert(std::uint32_t source, OriginId origin, std::uint32_t share);
+  template <typename ForEach>
+  std::pair<NodeId, NodeId> InsertPieces(std::uint32_t source, OriginId origin, std::uint32_t share,
+                                         const ForEach& forEach);
+  NodeId NewPiece(Kind kind, std::uint32_t share);
   void Rekey(NodeId from, GroupHash group, NodeId mustReach);
   void SetKey(NodeId open, std::uint64_t key);
   bool Matches(NodeId open, std::u16string_view upperName, NodeId& close) const;
   void TakePass(NodeId first, NodeId close);
   [[noreturn]] void Fail(const std::vector<Occurrence>& found, std::uint64_t valueBytes) const;
   void Replace(const Occurrence& occurrence, OriginId origin);
+  void Link(const Occurrence& occurrence, NodeId first, NodeId last);
   NameId NameOf(const std::u16string& upperName);
+  std::span<const NameId> NamesOf(OriginId origin) const {
+    const auto [from, size] = originSets_[origin];
+    return std::span<const NameId>(originNames_).subspan(from, size);
+  }
+  OriginId InternOrigin();
   OriginId Union(const std::vector<OriginId>& ids);
   OriginId WithName(OriginId origin, NameId name);
   bool Holds(OriginId origin, NameId name) const;
@@ -250,26 +448,70 @@ class AnyShapeExpansion {
   Blocks<OpenInfo> opens_;
   NodeId head_ = kNil;
   std::uint32_t pass_ = 0;
-  std::unordered_map<std::uint64_t, std::vector<NodeId>> byKey_;
-  std::unordered_map<std::u16string, NameId> names_;
-  std::map<std::vector<NameId>, OriginId> originIds_;
-  std::vector<const std::vector<NameId>*> originSets_;
-  std::unordered_map<std::uint64_t, OriginId> withName_;
+  std::uint32_t source_ = 0;  // the text of this pass's value among texts_
+  // The "["s by the key of their content: each key's list, by the key's number.
+  IdTable keyIds_;
+  std::vector<std::uint64_t> keyOf_;
+  std::vector<std::vector<NodeId>> byKey_;
+  std::vector<NodeId>& EntriesOf(std::uint64_t key) {
+    return byKey_[keyIds_.FindOrAdd(
+        key, [&](std::uint32_t id) { return keyOf_[id] == key; },
+        [&] {
+          keyOf_.push_back(key);
+          byKey_.emplace_back();
+          return static_cast<std::uint32_t>(keyOf_.size() - 1);
+        })];
+  }
+  // The names in upper case, one after another, each by where it starts and its length.
+  IdTable names_;
+  std::u16string nameText_;
+  std::vector<std::pair<std::size_t, std::size_t>> nameAt_;
+  // The sets of names, each sorted, one after another, by where each starts and its size;
+  // the one being made is the scratch set at the end of originScratch_.
+  IdTable originIds_;
+  std::vector<NameId> originNames_;
+  std::vector<std::pair<std::size_t, std::size_t>> originSets_;
+  std::vector<NameId> originScratch_;
+  IdTable withName_;  // by origin and name, the origin with the name
+  std::vector<std::pair<OriginId, NameId>> withNameOf_;
+  std::vector<OriginId> withNameResult_;
   std::vector<std::uint64_t> powers_;
+  std::vector<NodeId> kept_;  // room for Collect, kept from pass to pass
+  // How far Leaks and OpenAfter look before they take a "[" to be open.
+  static constexpr std::size_t kLookAround = 256;
+  std::vector<Share> shares_ = std::vector<Share>(1);  // 0: the text itself
+  bool sharing_ = true;          // till a pass first turns the copies into pieces
+  std::size_t laterCopies_ = 0;  // Copy pieces not yet written out
 };
 
 void AnyShapeExpansion::AddSource(std::u16string_view text) {
+  source_ = static_cast<std::uint32_t>(texts_.size());
   texts_.push_back(text);
   tokens_.push_back(Tokens(text));
 }
 
 // New pieces for the whole source, linked among themselves; their first and last.
-std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, OriginId origin) {
+std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, OriginId origin,
+                                                    std::uint32_t share) {
+  return InsertPieces(source, origin, share, [&](const auto& visit) {
+    for (const Token& token : tokens_[source]) {
+      visit(token);
+    }
+  });
+}
+
+// New pieces for the tokens that `forEach` gives, linked among themselves; their first and
+// last.
+template <typename ForEach>
+std::pair<NodeId, NodeId> AnyShapeExpansion::InsertPieces(std::uint32_t source, OriginId origin,
+                                                          std::uint32_t share,
+                                                          const ForEach& forEach) {
   NodeId first = kNil;
   NodeId last = kNil;
-  for (const Token& token : tokens_[source]) {
+  forEach([&](const Token& token) {
     const auto id = static_cast<NodeId>(nodes_.size());
     Node& node = nodes_.emplace_back();
+    node.share = share;
     node.source = source;
     node.offset = token.offset;
     node.length = token.length;
@@ -286,8 +528,17 @@ std::pair<NodeId, NodeId> AnyShapeExpansion::Insert(std::uint32_t source, Origin
       first = id;
     }
     last = id;
-  }
+  });
   return {first, last};
+}
+
+// A piece without text of its own, not yet linked.
+NodeId AnyShapeExpansion::NewPiece(Kind kind, std::uint32_t share) {
+  const auto id = static_cast<NodeId>(nodes_.size());
+  Node& node = nodes_.emplace_back();
+  node.kind = kind;
+  node.share = share;
+  return id;
 }
 
 void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t key) {
@@ -295,7 +546,7 @@ void AnyShapeExpansion::SetKey(NodeId open, std::uint64_t key) {
   if (!info.keyed || info.key != key) {
     info.keyed = true;
     info.key = key;
-    byKey_[key].push_back(open);
+    EntriesOf(key).push_back(open);
   }
 }
 
@@ -363,6 +614,11 @@ void AnyShapeExpansion::Rekey(NodeId from, GroupHash group, NodeId mustReach) {
       case Kind::Close:
         close();
         break;
+      case Kind::Start:
+      case Kind::End:
+      case Kind::Copy:
+        // Never inside a "["'s content: a pass that would put one there unshares first.
+        break;
     }
     if (id == mustReach) {
       reached = true;
@@ -407,50 +663,134 @@ bool AnyShapeExpansion::Matches(NodeId open, std::u16string_view upperName, Node
 }
 
 NameId AnyShapeExpansion::NameOf(const std::u16string& upperName) {
-  return names_.try_emplace(upperName, static_cast<NameId>(names_.size())).first->second;
+  const std::u16string_view name = upperName;
+  return names_.FindOrAdd(
+      std::hash<std::u16string_view>()(name),
+      [&](std::uint32_t id) {
+        return std::u16string_view(nameText_).substr(nameAt_[id].first, nameAt_[id].second) == name;
+      },
+      [&] {
+        nameAt_.emplace_back(nameText_.size(), name.size());
+        nameText_ += name;
+        return static_cast<NameId>(nameAt_.size() - 1);
+      });
+}
+
+// The id of the set in originScratch_, sorted and without repeats.
+OriginId AnyShapeExpansion::InternOrigin() {
+  std::uint64_t hash = originScratch_.size();
+  for (const NameId name : originScratch_) {
+    hash = hash * kBase + name;
+  }
+  return originIds_.FindOrAdd(
+      hash,
+      [&](std::uint32_t id) {
+        const std::span<const NameId> names = NamesOf(id);
+        return std::equal(names.begin(), names.end(), originScratch_.begin(), originScratch_.end());
+      },
+      [&] {
+        originSets_.emplace_back(originNames_.size(), originScratch_.size());
+        originNames_.insert(originNames_.end(), originScratch_.begin(), originScratch_.end());
+        return static_cast<OriginId>(originSets_.size() - 1);
+      });
 }
 
 OriginId AnyShapeExpansion::Union(const std::vector<OriginId>& ids) {
-  std::vector<NameId> names;
+  originScratch_.clear();
   for (const OriginId id : ids) {
-    names.insert(names.end(), originSets_[id]->begin(), originSets_[id]->end());
+    const std::span<const NameId> names = NamesOf(id);
+    originScratch_.insert(originScratch_.end(), names.begin(), names.end());
   }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  const auto [it, added] =
-      originIds_.try_emplace(std::move(names), static_cast<OriginId>(originSets_.size()));
-  if (added) {
-    originSets_.push_back(&it->first);
-  }
-  return it->second;
+  std::sort(originScratch_.begin(), originScratch_.end());
+  originScratch_.erase(std::unique(originScratch_.begin(), originScratch_.end()),
+                       originScratch_.end());
+  return InternOrigin();
 }
 
 OriginId AnyShapeExpansion::WithName(OriginId origin, NameId name) {
   const std::uint64_t pair = (std::uint64_t{origin} << 32) | name;
-  if (const auto found = withName_.find(pair); found != withName_.end()) {
-    return found->second;
+  const auto same = [&](std::uint32_t k) {
+    return withNameOf_[k] == std::pair<OriginId, NameId>(origin, name);
+  };
+  if (const std::uint32_t k = withName_.Find(pair, same); k != IdTable::kNone) {
+    return withNameResult_[k];
   }
-  std::vector<NameId> names = *originSets_[origin];
-  names.insert(std::upper_bound(names.begin(), names.end(), name), name);
-  const auto [it, added] =
-      originIds_.try_emplace(std::move(names), static_cast<OriginId>(originSets_.size()));
-  if (added) {
-    originSets_.push_back(&it->first);
-  }
-  withName_.emplace(pair, it->second);
-  return it->second;
+  const std::span<const NameId> names = NamesOf(origin);
+  originScratch_.assign(names.begin(), names.end());
+  originScratch_.insert(std::upper_bound(originScratch_.begin(), originScratch_.end(), name), name);
+  const OriginId result = InternOrigin();
+  withName_.FindOrAdd(pair, same, [&] {
+    withNameOf_.emplace_back(origin, name);
+    withNameResult_.push_back(result);
+    return static_cast<std::uint32_t>(withNameOf_.size() - 1);
+  });
+  return result;
 }
 
 bool AnyShapeExpansion::Holds(OriginId origin, NameId name) const {
-  return std::binary_search(originSets_[origin]->begin(), originSets_[origin]->end(), name);
+  const std::span<const NameId> names = NamesOf(origin);
+  return std::binary_search(names.begin(), names.end(), name);
+}
+
+template <typename Visit>
+void AnyShapeExpansion::ForEachPiece(NodeId from, NodeId until, const Visit& visit) const {
+  std::vector<std::pair<NodeId, NodeId>> resume;  // where each copy being visited goes on
+  NodeId id = from;
+  NodeId end = until;
+  for (;;) {
+    if (id == end || id == kNil) {
+      if (resume.empty()) {
+        return;
+      }
+      std::tie(id, end) = resume.back();
+      resume.pop_back();
+      continue;
+    }
+    const Node& node = nodes_[id];
+    if (node.kind == Kind::Copy && node.alive) {
+      const Share& share = shares_[node.open];
+      resume.emplace_back(node.next, end);
+      id = nodes_[share.start].next;
+      end = share.end;
+      continue;
+    }
+    visit(id);
+    id = node.next;
+  }
+}
+
+void AnyShapeExpansion::AppendText(NodeId from, NodeId until) {
+  ForEachPiece(from, until, [this](NodeId id) { out_ += Text(nodes_[id]); });
 }
 
 std::u16string AnyShapeExpansion::Run() {
   for (;;) {
     while (head_ != kNil && !IsOpening(nodes_[head_])) {
-      const std::u16string_view text = Text(nodes_[head_]);
-      out_ += text;
-      head_ = nodes_[head_].next;
+      Node& node = nodes_[head_];
+      switch (node.kind) {
+        case Kind::Start:
+          shares_[node.open].outFrom = out_.size();
+          break;
+        case Kind::End:
+          shares_[node.open].outTo = out_.size();
+          shares_[node.open].written = true;
+          break;
+        case Kind::Copy:
+          if (node.alive) {
+            // Its first copy stands to the left, written out whole.
+            const Share& share = shares_[node.open];
+            const std::size_t length = share.outTo - share.outFrom;
+            out_.reserve(out_.size() + length);
+            out_.append(out_.data() + share.outFrom, length);
+            node.alive = false;
+            --laterCopies_;
+          }
+          break;
+        default:
+          out_ += Text(node);
+          break;
+      }
+      head_ = node.next;
     }
     if (head_ == kNil) {
       break;
@@ -466,13 +806,252 @@ std::u16string AnyShapeExpansion::Run() {
     if (close == kNil) {
       break;  // a "[" with no "]" after it ends the passes
     }
-    nodes_[head_].prev = kNil;
     TakePass(head_, close);
   }
-  for (NodeId id = head_; id != kNil; id = nodes_[id].next) {
-    out_ += Text(nodes_[id]);
-  }
+  AppendText(head_, kNil);
   return std::move(out_);
+}
+
+// The pass's occurrences among the "["s of this key whose content is the name, from the
+// entry `from` on (the earlier ones were looked at). The rest under
+// this key are gone, hashed anew under another key, or (rarely) another text of equal hash.
+void AnyShapeExpansion::Collect(std::uint64_t key, const std::u16string& upperName,
+                                std::vector<Occurrence>& found, std::size_t from) {
+  std::vector<NodeId>& entries = EntriesOf(key);
+  std::vector<NodeId>& kept = kept_;
+  kept.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from));
+  for (std::size_t k = from; k < entries.size(); ++k) {
+    // The pieces lie all over the store: the ones a few entries on are fetched meanwhile.
+    if (k + 8 < entries.size()) {
+      __builtin_prefetch(&nodes_[entries[k + 8]]);
+    }
+    if (k + 4 < entries.size()) {
+      const Node& ahead = nodes_[entries[k + 4]];
+      __builtin_prefetch(&opens_[ahead.open]);
+      __builtin_prefetch(texts_[ahead.source].data() + ahead.offset);
+    }
+    const NodeId open = entries[k];
+    OpenInfo& info = Info(open);
+    if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
+      continue;
+    }
+    info.stamp = pass_;
+    NodeId end = kNil;
+    if (Matches(open, upperName, end)) {
+      found.push_back({open, end, 0, false, 0});
+    } else {
+      kept.push_back(open);
+    }
+  }
+  entries.swap(kept);
+}
+
+// Whether the text after the occurrence ending at `close` will stand inside a "["'s content
+// once the pass has replaced it: the value leaves a "[" open, or it holds no "]" and a "["
+// before the occurrence stays open through it. `closes` gives the occurrence's "[" by its "]".
+bool AnyShapeExpansion::OpenAfter(NodeId close, const std::unordered_map<NodeId, NodeId>& closes,
+                                  bool endsOpen) const {
+  if (endsOpen) {
+    return true;
+  }
+  // A long way back is taken as open: sharing ends sooner, and each pass stays short.
+  for (std::size_t step = 0; step < kLookAround; ++step) {
+    const NodeId open = closes.at(close);
+    if (Info(open).prevOpen != kNil) {
+      return true;
+    }
+    NodeId id = nodes_[open].prev;
+    while (id != kNil && nodes_[id].kind == Kind::Text) {
+      id = nodes_[id].prev;
+    }
+    if (id == kNil || !closes.contains(id)) {
+      // A "]" that stays, a shared copy's bound or a Copy (no "[" is open across them), a
+      // "[" (counted as its group's earlier "[" already) or the start.
+      return id != kNil && nodes_[id].kind == Kind::Open;
+    }
+    close = id;  // another occurrence: open after it as well, if it is open before
+  }
+  return true;
+}
+
+// Whether replacing the occurrences with a value that holds no "]" or leaves a "[" open would
+// run a "["'s content into a shared copy, out of one, or across a Copy.
+bool AnyShapeExpansion::Leaks(const std::vector<Occurrence>& found, bool endsOpen) const {
+  std::unordered_map<NodeId, NodeId> closes;
+  for (const Occurrence& occurrence : found) {
+    closes.emplace(occurrence.close, occurrence.open);
+  }
+  for (const Occurrence& occurrence : found) {
+    std::size_t step = 0;
+    for (NodeId id = nodes_[occurrence.close].next; id != kNil; id = nodes_[id].next) {
+      const Kind kind = nodes_[id].kind;
+      if (kind == Kind::Close || kind == Kind::Atom) {
+        break;
+      }
+      if (++step > kLookAround) {
+        return true;  // as in OpenAfter
+      }
+      if (kind == Kind::Start || kind == Kind::End || (kind == Kind::Copy && nodes_[id].alive)) {
+        if (OpenAfter(occurrence.close, closes, endsOpen)) {
+          return true;
+        }
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+// The runs and "]"s of a share's text, once written out (Share::writtenPieces).
+void AnyShapeExpansion::MakeWrittenPieces(Share& share) {
+  const std::u16string& text =
+      values_.emplace_back(out_.substr(share.outFrom, share.outTo - share.outFrom));
+  const auto source = static_cast<std::uint32_t>(texts_.size());
+  texts_.push_back(text);
+  tokens_.emplace_back();
+  std::vector<OriginId> origins;
+  std::uint32_t at = 0;
+  std::uint32_t runFrom = 0;
+  const auto piece = [&](Kind kind, std::uint32_t offset, std::uint32_t length, OriginId origin) {
+    Node& node = share.writtenPieces.emplace_back();
+    node.kind = kind;
+    node.source = source;
+    node.offset = offset;
+    node.length = length;
+    node.origin = origin;
+  };
+  const auto endRun = [&] {
+    if (at > runFrom) {
+      piece(Kind::Text, runFrom, at - runFrom,
+            origins.size() == 1 ? origins.front() : Union(origins));
+    }
+    origins.clear();
+  };
+  ForEachWrittenPiece(share, [&](const Node& node) {
+    if (node.kind == Kind::Close) {
+      endRun();
+      piece(Kind::Close, at, 1, node.origin);
+      ++at;
+      runFrom = at;
+      return;
+    }
+    if (node.length > 0 &&
+        std::find(origins.begin(), origins.end(), node.origin) == origins.end()) {
+      origins.push_back(node.origin);
+    }
+    at += node.length;
+  });
+  endRun();
+}
+
+// Turns every Copy not yet written out into pieces of its own, a copy of its first copy's
+// pieces as they stand, and shares nothing from now on. The copies met inside are made
+// pieces in their turn: a share's copies only hold those of later shares.
+void AnyShapeExpansion::Unshare() {
+  sharing_ = false;
+  for (std::size_t s = 1; s < shares_.size(); ++s) {
+    for (std::size_t k = 0; k < shares_[s].laterCopies.size(); ++k) {
+      const NodeId copy = shares_[s].laterCopies[k];
+      if (!nodes_[copy].alive) {
+        continue;
+      }
+      std::unordered_map<NodeId, NodeId> opens;  // the first copy's "["s to this copy's
+      NodeId first = kNil;
+      NodeId last = kNil;
+      if (shares_[s].written) {
+        if (shares_[s].writtenPieces.empty()) {
+          MakeWrittenPieces(shares_[s]);
+        }
+        for (const Node& piece : shares_[s].writtenPieces) {
+          const auto made = static_cast<NodeId>(nodes_.size());
+          Node& node = nodes_.emplace_back();
+          node = piece;
+          node.prev = last;
+          if (last != kNil) {
+            nodes_[last].next = made;
+          } else {
+            first = made;
+          }
+          last = made;
+        }
+      }
+      // A copy inside that has been written out stands left of every "[": its first copy's
+      // pieces are taken in its place.
+      std::vector<std::pair<NodeId, NodeId>> resume;
+      NodeId id = shares_[s].written ? kNil : nodes_[shares_[s].start].next;
+      NodeId end = shares_[s].written ? kNil : shares_[s].end;
+      for (;;) {
+        if (id == end) {
+          if (resume.empty()) {
+            break;
+          }
+          std::tie(id, end) = resume.back();
+          resume.pop_back();
+          continue;
+        }
+        const Node from = nodes_[id];
+        if (from.kind == Kind::Copy && !from.alive) {
+          resume.emplace_back(from.next, end);
+          id = nodes_[shares_[from.open].start].next;
+          end = shares_[from.open].end;
+          continue;
+        }
+        if (from.kind == Kind::Start || from.kind == Kind::End) {
+          id = from.next;
+          continue;
+        }
+        const auto made = static_cast<NodeId>(nodes_.size());
+        Node& node = nodes_.emplace_back();
+        node = from;
+        node.share = 0;
+        node.prev = last;
+        node.next = kNil;
+        if (node.kind == Kind::Copy) {
+          shares_[node.open].laterCopies.push_back(made);
+        } else if (IsOpening(node)) {
+          OpenInfo info = Info(id);
+          info.prevOpen = info.prevOpen == kNil ? kNil : opens.at(info.prevOpen);
+          info.stamp = 0;
+          node.open = static_cast<std::uint32_t>(opens_.size());
+          opens_.emplace_back() = info;
+          opens.emplace(id, made);
+          if (info.keyed) {
+            EntriesOf(info.key).push_back(made);
+          }
+        }
+        if (last != kNil) {
+          nodes_[last].next = made;
+        } else {
+          first = made;
+        }
+        last = made;
+        id = from.next;
+      }
+      Node& replaced = nodes_[copy];
+      replaced.alive = false;
+      const NodeId left = replaced.prev;
+      const NodeId right = replaced.next;
+      if (first == kNil) {
+        first = right;
+      } else {
+        nodes_[first].prev = left;
+        nodes_[last].next = right;
+      }
+      if (left != kNil) {
+        nodes_[left].next = first;
+      }
+      if (head_ == copy) {
+        head_ = first;
+      }
+      if (right != kNil) {
+        nodes_[right].prev = last != kNil ? last : left;
+      }
+    }
+  }
+  for (Share& share : shares_) {
+    share.copies = 1;
+  }
+  laterCopies_ = 0;
 }
 
 void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
@@ -493,37 +1072,33 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   ++pass_;
   const std::u16string& value = values_.emplace_back(lookup_(name));
   const std::uint64_t valueBytes = Utf8Size(value);
+  AddSource(value);
 
-  // The pass's occurrences: every "[" of this key whose content is the name. The rest under
-  // this key are gone, hashed anew under another key, or (rarely) another text of equal hash.
   std::vector<Occurrence> found;
-  {
-    std::vector<NodeId>& entries = byKey_[key];
-    std::vector<NodeId> kept;
-    for (const NodeId open : entries) {
-      OpenInfo& info = Info(open);
-      if (!nodes_[open].alive || !info.keyed || info.key != key || info.stamp == pass_) {
-        continue;
-      }
-      info.stamp = pass_;
-      NodeId end = kNil;
-      if (Matches(open, upperName, end)) {
-        found.push_back({open, end, 0, false, 0});
-      } else {
-        kept.push_back(open);
-      }
+  Collect(key, upperName, found, 0);
+  if (laterCopies_ > 0) {
+    bool holdsClose = false;
+    bool endsOpen = false;
+    for (const Token& token : tokens_[source_]) {
+      holdsClose = holdsClose || token.kind == Kind::Close || token.kind == Kind::Atom;
+      endsOpen = token.kind == Kind::Open || (endsOpen && token.kind == Kind::Text);
     }
-    entries = std::move(kept);
+    if ((!holdsClose || endsOpen) && Leaks(found, endsOpen)) {
+      const std::size_t looked = EntriesOf(key).size();
+      Unshare();
+      Collect(key, upperName, found, looked);  // those in the copies just made
+    }
   }
 
   std::uint64_t replaced = 0;
+  std::uint64_t count = 0;
   bool loop = false;
   std::vector<OriginId> origins;
   for (Occurrence& occurrence : found) {
     origins.clear();
     for (NodeId id = occurrence.open;; id = nodes_[id].next) {
       const Node& node = nodes_[id];
-      occurrence.bytes += Utf8Size(Text(node));
+      occurrence.bytes += PieceBytes(Text(node));
       if (std::find(origins.begin(), origins.end(), node.origin) == origins.end()) {
         origins.push_back(node.origin);
       }
@@ -533,10 +1108,12 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
     }
     occurrence.origin = origins.size() == 1 ? origins.front() : Union(origins);
     occurrence.loop = Holds(occurrence.origin, nameId);
+    occurrence.copies = CopiesOf(nodes_[occurrence.open]);
     loop = loop || occurrence.loop;
-    replaced += occurrence.bytes;
+    // Within the bound, each copy stands for at least the two bytes of its brackets.
+    replaced += occurrence.copies * occurrence.bytes;
+    count += occurrence.copies;
   }
-  const std::uint64_t count = found.size();
   const bool tooLarge =
       (valueBytes > 0 &&
        count > (std::numeric_limits<std::uint64_t>::max() - bytes_) / valueBytes) ||
@@ -546,10 +1123,72 @@ void AnyShapeExpansion::TakePass(NodeId first, NodeId close) {
   }
   bytes_ = bytes_ + count * valueBytes - replaced;
 
-  AddSource(value);
+  // A value whose "["s all meet their "]" is shared among the copies that stand as the
+  // first: of the same origin, outside any "["'s content.
+  bool shares = sharing_ && found.size() > 1;
+  bool holdsPlaceholder = false;
+  for (const Token& token : tokens_[source_]) {
+    shares = shares && token.kind != Kind::Open;
+    holdsPlaceholder = holdsPlaceholder || token.kind == Kind::Atom;
+  }
+  if (shares && holdsPlaceholder && ShareCopies(found, first, nameId)) {
+    return;
+  }
   for (const Occurrence& occurrence : found) {
     Replace(occurrence, WithName(occurrence.origin, nameId));
   }
+}
+
+// Replaces the occurrences, the one at `first` with the pass's value as pieces between a
+// Start and an End, those that stand as it does with a Copy, the others as pieces.
+bool AnyShapeExpansion::ShareCopies(const std::vector<Occurrence>& found, NodeId first,
+                                    NameId nameId) {
+  const auto head = std::find_if(found.begin(), found.end(),
+                                 [first](const Occurrence& o) { return o.open == first; });
+  if (head == found.end()) {
+    return false;
+  }
+  const OriginId headOrigin = head->origin;
+  const auto later = [&](const Occurrence& occurrence) {
+    return occurrence.open != first && occurrence.origin == headOrigin &&
+           Info(occurrence.open).prevOpen == kNil;
+  };
+  if (std::none_of(found.begin(), found.end(), later)) {
+    return false;
+  }
+  const OriginId origin = WithName(headOrigin, nameId);
+  const auto id = static_cast<std::uint32_t>(shares_.size());
+  shares_.emplace_back();
+  std::uint64_t copies = 0;
+  for (const Occurrence& occurrence : found) {
+    if (occurrence.open == first) {
+      const std::uint32_t outer = nodes_[first].share;
+      const NodeId start = NewPiece(Kind::Start, outer);
+      const NodeId end = NewPiece(Kind::End, outer);
+      nodes_[start].open = id;
+      nodes_[end].open = id;
+      auto [from, to] = Insert(source_, origin, id);
+      nodes_[start].next = from;
+      nodes_[from].prev = start;
+      nodes_[to].next = end;
+      nodes_[end].prev = to;
+      shares_[id].start = start;
+      shares_[id].end = end;
+      copies += occurrence.copies;
+      Link(occurrence, start, end);
+    } else if (later(occurrence)) {
+      const NodeId copy = NewPiece(Kind::Copy, nodes_[occurrence.open].share);
+      nodes_[copy].open = id;
+      shares_[id].laterCopies.push_back(copy);
+      ++laterCopies_;
+      copies += occurrence.copies;
+      Link(occurrence, copy, copy);
+    } else {
+      Replace(occurrence, WithName(occurrence.origin, nameId));
+    }
+  }
+  shares_[id].copies = copies;
+  return true;
 }
 
 // The failure the loop meets in this pass, found as the loop builds its next text: the
@@ -560,12 +1199,16 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
     starts.emplace(occurrence.open, &occurrence);
   }
   std::uint64_t size = Utf8Size(out_);
-  for (NodeId id = head_; id != kNil;) {
+  NodeId skipTo = kNil;  // the "]" of the occurrence being passed
+  ForEachPiece(head_, kNil, [&](NodeId id) {
+    if (skipTo != kNil) {
+      skipTo = id == skipTo ? kNil : skipTo;
+      return;
+    }
     const auto start = starts.find(id);
     if (start == starts.end()) {
-      size += Utf8Size(Text(nodes_[id]));
-      id = nodes_[id].next;
-      continue;
+      size += PieceBytes(Text(nodes_[id]));
+      return;
     }
     const Occurrence& occurrence = *start->second;
     if (size > maxBytes_) {
@@ -585,14 +1228,21 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
     if (size > maxBytes_) {
       ThrowTooLarge();
     }
-    id = nodes_[occurrence.close].next;
-  }
+    skipTo = occurrence.close == id ? kNil : occurrence.close;
+  });
   ThrowTooLarge();
 }
 
-// Puts a copy of the pass's value in place of the occurrence and hashes again the contents
-// that change: those of the group's earlier "["s and of the value's "["s.
+// Puts a copy of the pass's value in place of the occurrence.
 void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
+  const auto [first, last] = Insert(source_, origin, nodes_[occurrence.open].share);
+  Link(occurrence, first, last);
+}
+
+// Puts the pieces from first to last (none when first is kNil) in place of the occurrence and
+// hashes again the contents that change: those of the group's earlier "["s and of the new
+// pieces' "["s.
+void AnyShapeExpansion::Link(const Occurrence& occurrence, NodeId first, NodeId last) {
   const OpenInfo& info = Info(occurrence.open);
   const GroupHash before{info.hashBefore, info.posBefore, info.prevOpen};
   const NodeId left = nodes_[occurrence.open].prev;
@@ -603,18 +1253,17 @@ void AnyShapeExpansion::Replace(const Occurrence& occurrence, OriginId origin) {
       break;
     }
   }
-  auto [first, last] = Insert(pass_, origin);
   if (first == kNil) {
     first = right;
   } else {
     nodes_[first].prev = left;
     nodes_[last].next = right;
   }
-  const NodeId afterLeft = first;
-  if (left == kNil) {
-    head_ = afterLeft;
-  } else {
-    nodes_[left].next = afterLeft;
+  if (left != kNil) {
+    nodes_[left].next = first;
+  }
+  if (occurrence.open == head_) {
+    head_ = first;
   }
   if (right != kNil) {
     nodes_[right].prev = last != kNil ? last : left;

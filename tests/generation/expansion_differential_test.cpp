@@ -271,3 +271,100 @@ TEST(ExpandPlaceholders, GivesTheLoopsResultOnLabelJobsOfManyPieces) {
 
 }  // namespace
 }  // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+// The copies of one pass's value share their pieces only while no "["'s content runs into or
+// out of them. Each case puts that condition at its edge; each is run at the bound where it
+// fits, one byte under it and at the default bound, and a few show the loop's failures.
+TEST(ExpandPlaceholders, GivesTheLoopsResultWhereSharedCopiesMeetStrayBrackets) {
+  struct Case {
+    const char* what;
+    std::u16string mal;
+    std::map<std::u16string, std::u16string> values;
+  };
+  const Case cases[] = {
+      {"a [ open to the left of a copy", u"[A]x[ [A]y]z[A]", {{u"A", u"<[B]>"}, {u"B", u"b"}}},
+      {"a copy whose value ends with an open [",
+       u"[A]1]2[A]3]",
+       {{u"A", u"([B])"}, {u"B", u"q["}, {u"q", u"Q"}}},
+      {"a copy that ends with an open [ joined with the text after it",
+       u"[A]B]-[A]B]",
+       {{u"A", u"[C]["}, {u"C", u"c"}, {u"B", u"b"}}},
+      {"a value ending in an open [ to the left of a copy",
+       u"[A] [C][A]t]",
+       {{u"A", u"([B])"}, {u"B", u"b"}, {u"C", u"c["}, {u"(b)t", u"joined"}}},
+      {"an empty value that lets an earlier [ run into a copy",
+       u"[A]x[y[D][A]z]w",
+       {{u"A", u"<[B]>"}, {u"B", u"b"}, {u"D", u""}, {u"y<b>z", u"Y"}}},
+      {"a value's [ closed by a ] in a copy",
+       u"[A][E]x[A]",
+       {{u"A", u"a][B]"}, {u"B", u"b"}, {u"E", u"["}, {u"xa", u"X"}}},
+      {"a value's lone [ closed inside a copy's first copy",
+       u"[A][C][A]]",
+       {{u"A", u"[B]"}, {u"B", u"b"}, {u"C", u"["}, {u"b", u"B!"}}},
+      {"nested values, shared at each level",
+       u"[A][A]-[A]",
+       {{u"A", u"{[B]-[B]}"}, {u"B", u"([C])"}, {u"C", u"c"}}},
+      {"nested values with a stray [ at the innermost level",
+       u"[A][A]]-[A]]",
+       {{u"A", u"{[B]}"}, {u"B", u"([C])"}, {u"C", u"c["}}},
+      {"an empty value far to the left of a copy, hundreds of pieces between",
+       u"[A][E][D]" +
+           [] {
+             std::u16string many;
+             for (int k = 0; k < 300; ++k) {
+               many += u"[E]";
+             }
+             return many;
+           }() +
+           u"[A]]",
+       {{u"A", u"<[B]>"}, {u"B", u"b"}, {u"D", u""}, {u"E", u"e"}}},
+      {"copies of other origins beside the shared ones",
+       u"[A][B][A]",
+       {{u"A", u"<[C]>"}, {u"B", u"[A]"}, {u"C", u"c"}}},
+      {"the size bound reached inside shared copies",
+       u"[A][A][A][A]",
+       {{u"A", u"[B][B]"}, {u"B", u"[C][C]"}, {u"C", u"0123456789"}}},
+      {"a loop met inside shared copies", u"[A]-[A]-[A]", {{u"A", u"<[B]>"}, {u"B", u"[A]"}}},
+      {"a loop met in a copy of another origin",
+       u"[A][B]",
+       {{u"A", u"<[C]>"}, {u"B", u"[A]"}, {u"C", u"[B]"}}},
+  };
+  const test::ExpansionFunction reference = [](std::u16string mal, const PlaceholderLookup& lookup,
+                                               std::uint64_t maxBytes) {
+    return ExpandPlaceholdersReference(std::move(mal), lookup, maxBytes);
+  };
+  const test::ExpansionFunction anyShape = [](std::u16string mal, const PlaceholderLookup& lookup,
+                                              std::uint64_t maxBytes) {
+    return ExpandAnyShape(mal, lookup, maxBytes);
+  };
+  for (const Case& c : cases) {
+    const auto whole = test::Outcome(reference, c.mal, c.values, kMaxExpandedBytes);
+    const std::uint64_t fits = Utf8Size(whole.text);
+    for (const std::uint64_t bound : {kMaxExpandedBytes, fits, fits - 1, fits / 2}) {
+      const auto expected = test::Outcome(reference, c.mal, c.values, bound);
+      EXPECT_EQ(test::Outcome(ExpandPlaceholdersWithin, c.mal, c.values, bound), expected)
+          << c.what << ", bound " << bound;
+      EXPECT_EQ(test::Outcome(anyShape, c.mal, c.values, bound), expected)
+          << c.what << ", bound " << bound;
+      EXPECT_EQ(test::Outcome(test::StreamedFromUtf8, c.mal, c.values, bound),
+                test::Outcome(test::ReferenceUtf8, c.mal, c.values, bound))
+          << c.what << ", bound " << bound;
+    }
+  }
+  // The cases reach what they are named for.
+  const auto outcome = [&](std::size_t k) {
+    return test::Outcome(reference, cases[k].mal, cases[k].values, kMaxExpandedBytes);
+  };
+  EXPECT_EQ(outcome(3).text, u"(b) cjoined");
+  EXPECT_EQ(outcome(11).failure, "");
+  EXPECT_EQ(test::Outcome(reference, cases[11].mal, cases[11].values, 100).failure,
+            "EPrinterFileTooLarge");
+  EXPECT_EQ(outcome(12).failure, "EPlaceholderLoop");
+  EXPECT_EQ(outcome(13).failure, "EPlaceholderLoop");
+}
+
+}  // namespace
+}  // namespace tandrel
