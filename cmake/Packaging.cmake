@@ -102,13 +102,28 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # adduser makes the service's account in postinst; the font packages hold the preview's faces.
-# zint's library is loaded when a barcode is first drawn, so dpkg-shlibdeps does not see it:
-# the package that holds the file loaded is named here. libcups, loaded when a run prints to
-# a CUPS queue, is recommended: without it every other destination works.
-execute_process(COMMAND dpkg-query -S ${TANDREL_ZINT_FILE} OUTPUT_VARIABLE zint_owner
-                COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX REPLACE "[:,].*" "" zint_package "${zint_owner}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-texgyre, fonts-dejavu-core, ${zint_package}")
+# The libraries loaded when first needed (tandrel_load_on_first_use) are not linked, so
+# dpkg-shlibdeps does not see them: the package of this machine's architecture that holds
+# each soname is named here. libcups, loaded when a run prints to a CUPS queue, is
+# recommended: without it every other destination works.
+set(loaded_packages)
+get_property(loaded_sonames GLOBAL PROPERTY TANDREL_LOADED_SONAMES)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+foreach(soname IN LISTS loaded_sonames)
+  execute_process(COMMAND dpkg-query -S "*/${soname}" OUTPUT_VARIABLE owners
+                  COMMAND_ERROR_IS_FATAL ANY)
+  # "package[:architecture]: path" lines; the first package for this architecture or for any.
+  string(REGEX MATCH "(^|\n)([^:,\n]+)(:${architecture})?: [^\n]*/${soname}(\n|$)" owner
+               "${owners}")
+  if(NOT owner)
+    message(FATAL_ERROR "No package of this machine holds ${soname}")
+  endif()
+  list(APPEND loaded_packages ${CMAKE_MATCH_2})
+endforeach()
+list(REMOVE_DUPLICATES loaded_packages)
+list(JOIN loaded_packages ", " loaded_packages)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-texgyre, fonts-dejavu-core, ${loaded_packages}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "label-printer files from templates and XML data

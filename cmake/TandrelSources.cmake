@@ -28,3 +28,18 @@ function(tandrel_delay_import target name def)
   add_dependencies(${target} ${name}-delay-import)
   target_link_libraries(${target} PRIVATE ${library} delayimp)
 endfunction()
+
+# Linux: target loads library (a shared library the build found) when it first needs it,
+# through platform/loaded_library.h, instead of at the start, so that a run that never needs
+# it does not pay for loading it. Its soname, read from the file, is given to target's
+# sources as the definition `define`, and noted for the Debian package, whose dependencies
+# dpkg-shlibdeps cannot see for a library that is not linked.
+function(tandrel_load_on_first_use target library define)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT headers MATCHES "SONAME +([^ \n]+)")
+    message(FATAL_ERROR "The library ${library} names no soname")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${define}="${CMAKE_MATCH_1}")
+  set_property(GLOBAL APPEND PROPERTY TANDREL_LOADED_SONAMES ${CMAKE_MATCH_1})
+endfunction()

@@ -55,37 +55,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // libcups and the libraries it needs are loaded when a CUPS queue is first used, so that a
 // run that prints to no queue does not pay for loading them at every start.
-class CupsLibrary {
- public:
-  CupsLibrary() : library_("libcups.so.2") {
-    loaded_ = static_cast<bool>(library_);
-#define TANDREL_CUPS_FUNCTION(name)               \
-  name = library_.Find<decltype(&::name)>(#name); \
-  loaded_ = loaded_ && name != nullptr;
-    TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
-#undef TANDREL_CUPS_FUNCTION
-  }
-
-  explicit operator bool() const {
-    return loaded_;
-  }
-
-#define TANDREL_CUPS_FUNCTION(name) decltype(&::name) name = nullptr;
-  TANDREL_CUPS_FUNCTIONS(TANDREL_CUPS_FUNCTION)
-#undef TANDREL_CUPS_FUNCTION
-
- private:
-  LoadedLibrary library_;
-  bool loaded_ = false;
+struct CupsLibrary {
+  TANDREL_CUPS_FUNCTIONS(TANDREL_FUNCTION_POINTER)
 };
 
 // The library, loaded at the first call; fails with EPrintError when it is not installed.
 const CupsLibrary& Cups() {
-  static const CupsLibrary library;
-  if (!library) {
+  static const LoadedLibrary library("libcups.so.2");
+  static bool found = static_cast<bool>(library);
+  static const CupsLibrary loaded = [] {
+    CupsLibrary table;
+    TANDREL_CUPS_FUNCTIONS(TANDREL_LOAD_FUNCTION)
+    return table;
+  }();
+  if (!found) {
     throw EPrintError(u"CUPS-biblioteket (libcups.so.2) finnes ikke p\u00e5 denne maskinen");
   }
-  return library;
+  return loaded;
 }
 
 void CloseHttp(http_t* http) noexcept {

@@ -1,12 +1,11 @@
 #include "generation/xml_document.h"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "generation/expat_library.h"
 #include "generation/placeholder_lookup.h"
 #include "platform/unicode.h"
 #include "platform/unique_resource.h"
@@ -16,7 +15,7 @@ namespace tandrel {
 namespace {
 
 void FreeParser(XML_Parser parser) noexcept {
-  XML_ParserFree(parser);
+  Expat().XML_ParserFree(parser);
 }
 using UniqueParser = UniqueResource<XML_Parser, FreeParser>;
 
@@ -163,8 +162,8 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
       continue;
     }
     Reading::Tag tag;
-    tag.start = static_cast<std::size_t>(XML_GetCurrentByteIndex(reading.parser));
-    tag.length = static_cast<std::size_t>(XML_GetCurrentByteCount(reading.parser));
+    tag.start = static_cast<std::size_t>(Expat().XML_GetCurrentByteIndex(reading.parser));
+    tag.length = static_cast<std::size_t>(Expat().XML_GetCurrentByteCount(reading.parser));
     tag.canonical = "<variable name=\"" + EscapedAttribute(attribute[1]) + "\">";
     reading.variables.push_back(std::move(tag));
     return;
@@ -215,7 +214,7 @@ std::u16string Reason(XML_Error error, const Reading& reading, std::string_view 
     case XML_ERROR_MISPLACED_XML_PI:
       return u"XML-deklarasjonen st\u00e5r ikke f\u00f8rst";
     default:
-      return NameText(XML_ErrorString(error));
+      return NameText(Expat().XML_ErrorString(error));
   }
 }
 
@@ -254,22 +253,22 @@ XmlDocument ReadXmlDocument(std::u16string_view text) {
   std::vector<Insertion> inserted;
   const std::string bytes = ParserInput(text, inserted);
   // The text is decoded already; its declaration's encoding no longer applies.
-  const UniqueParser parser(XML_ParserCreate("UTF-8"));
+  const UniqueParser parser(Expat().XML_ParserCreate("UTF-8"));
   Reading reading;
   reading.parser = parser.get();
-  XML_SetUserData(parser.get(), &reading);
-  XML_SetElementHandler(parser.get(), StartElement, EndElement);
+  Expat().XML_SetUserData(parser.get(), &reading);
+  Expat().XML_SetElementHandler(parser.get(), StartElement, EndElement);
   XmlDocument document;
   constexpr std::size_t kPiece = 1 << 20;
   std::size_t at = 0;
   for (;;) {
     const std::size_t length = std::min(kPiece, bytes.size() - at);
     const bool last = at + length == bytes.size();
-    if (XML_Parse(parser.get(), bytes.data() + at, static_cast<int>(length), last) !=
+    if (Expat().XML_Parse(parser.get(), bytes.data() + at, static_cast<int>(length), last) !=
         XML_STATUS_OK) {
       XmlFault& fault = document.fault.emplace();
-      const auto errorAt = static_cast<std::size_t>(XML_GetErrorByteIndex(parser.get()));
-      fault.reason = Reason(XML_GetErrorCode(parser.get()), reading, bytes, errorAt);
+      const auto errorAt = static_cast<std::size_t>(Expat().XML_GetCurrentByteIndex(parser.get()));
+      fault.reason = Reason(Expat().XML_GetErrorCode(parser.get()), reading, bytes, errorAt);
       // A wrong end tag is placed at its "</", not at its name.
       const bool endTag = errorAt >= 2 && bytes.substr(errorAt - 2, 2) == "</";
       Locate(bytes, endTag ? errorAt - 2 : errorAt, inserted, fault);

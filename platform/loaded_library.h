@@ -2,9 +2,21 @@
 // so that a run that never needs it does not pay for loading it and what it brings. The
 // program names the library by its soname, never by a path from outside; the system's
 // library folders are searched as for a library linked at the start.
+//
+// A library's functions are kept in a table: a struct with a pointer for each function,
+// named as the function, declared from a list of names (an X macro) with
+// TANDREL_FUNCTION_POINTER, and filled with TANDREL_LOAD_FUNCTION from the loaded library,
+// or, where the library is linked in (Windows), with TANDREL_LINK_FUNCTION.
 #pragma once
 
 #include "platform/unique_resource.h"
+
+#define TANDREL_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+// Needs `table`, `library` (a LoadedLibrary) and `found` (a bool, false once one is missing).
+#define TANDREL_LOAD_FUNCTION(name)                    \
+  table.name = library.Find<decltype(&::name)>(#name); \
+  found = found && table.name != nullptr;
+#define TANDREL_LINK_FUNCTION(name) table.name = &::name;
 
 namespace tandrel {
 

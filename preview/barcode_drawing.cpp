@@ -17,7 +17,7 @@ namespace tandrel {
 namespace {
 
 void DeleteSymbol(zint_symbol* symbol) noexcept {
-  Zint().remove(symbol);
+  Zint().ZBarcode_Delete(symbol);
 }
 
 using ZintSymbol = UniqueResource<zint_symbol*, DeleteSymbol>;
@@ -78,7 +78,7 @@ DotMask Modules(const zint_symbol& symbol, const BarcodeRequest& request, int ro
 DotMask MaxiCodeRaster(zint_symbol& symbol, const BarcodeRequest& request) {
   symbol.show_hrt = 0;
   symbol.scale = 1.0f;
-  if (Zint().buffer(&symbol, 0) >= ZINT_ERROR) {
+  if (Zint().ZBarcode_Buffer(&symbol, 0) >= ZINT_ERROR) {
     throw Exception(u"MaxiCode kan ikke tegnes");
   }
   const int target = static_cast<int>(std::lround(request.dotsPerMm * 28.14));
@@ -103,7 +103,7 @@ DotMask MaxiCodeRaster(zint_symbol& symbol, const BarcodeRequest& request) {
 }  // namespace
 
 BarcodeMask DrawBarcode(const BarcodeRequest& request) {
-  ZintSymbol symbol(Zint().create());
+  ZintSymbol symbol(Zint().ZBarcode_Create());
   if (!symbol) {
     throw std::bad_alloc();
   }
@@ -115,7 +115,8 @@ BarcodeMask DrawBarcode(const BarcodeRequest& request) {
   std::copy_n(request.primary.begin(), std::min<std::size_t>(request.primary.size(), 127),
               symbol->primary);
   const auto* data = reinterpret_cast<const unsigned char*>(request.data.data());
-  if (Zint().encode(symbol.get(), data, static_cast<int>(request.data.size())) >= ZINT_ERROR) {
+  if (Zint().ZBarcode_Encode(symbol.get(), data, static_cast<int>(request.data.size())) >=
+      ZINT_ERROR) {
     throw Exception(u"Strekkoden kan ikke lages: " + Utf8ToUtf16(symbol->errtxt));
   }
   BarcodeMask result;

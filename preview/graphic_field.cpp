@@ -1,9 +1,9 @@
 #include "preview/graphic_field.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <string>
+
+#include "preview/zlib_library.h"
 
 namespace tandrel {
 
@@ -94,9 +94,9 @@ std::string GraphicBytes(std::string_view data, int totalBytes, int bytesPerRow)
     }
     std::string bytes(static_cast<std::size_t>(std::max(totalBytes, 0)), '\0');
     auto size = static_cast<uLongf>(bytes.size());
-    const int status = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
-                                  reinterpret_cast<const Bytef*>(packed.data()),
-                                  static_cast<uLong>(packed.size()));
+    const int status = Zlib().uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
+                                         reinterpret_cast<const Bytef*>(packed.data()),
+                                         static_cast<uLong>(packed.size()));
     bytes.resize(status == Z_OK || status == Z_BUF_ERROR ? size : 0);
     return bytes;
   }

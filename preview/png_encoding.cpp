@@ -1,11 +1,10 @@
-#include <zlib.h>
-
 #include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "preview/label_preview.h"
+#include "preview/zlib_library.h"
 
 namespace tandrel {
 
@@ -23,7 +22,8 @@ void AppendChunk(std::string& png, std::string_view type, std::string_view data)
   png.append(type);
   png.append(data);
   const auto* checked = reinterpret_cast<const Bytef*>(png.data() + typeStart);
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), checked, static_cast<uInt>(png.size() - typeStart));
+  const uLong crc =
+      Zlib().crc32(Zlib().crc32(0L, Z_NULL, 0), checked, static_cast<uInt>(png.size() - typeStart));
   AppendBigEndian(png, static_cast<std::uint32_t>(crc));
 }
 
@@ -42,11 +42,11 @@ std::string EncodePng(const LabelPicture& picture) {
       rows.push_back(static_cast<char>(~picture.dots[y * rowBytes + x]));
     }
   }
-  std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+  std::string packed(Zlib().compressBound(static_cast<uLong>(rows.size())), '\0');
   auto packedSize = static_cast<uLongf>(packed.size());
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
-                Z_BEST_SPEED) != Z_OK) {
+  if (Zlib().compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                       Z_BEST_SPEED) != Z_OK) {
     throw std::bad_alloc();
   }
   packed.resize(packedSize);

@@ -3,8 +3,11 @@
 namespace tandrel {
 
 const ZintLibrary& Zint() {
-  static const ZintLibrary library{&ZBarcode_Create, &ZBarcode_Encode, &ZBarcode_Buffer,
-                                   &ZBarcode_Delete};
+  static const ZintLibrary library = [] {
+    ZintLibrary table;
+    TANDREL_ZINT_FUNCTIONS(TANDREL_LINK_FUNCTION)
+    return table;
+  }();
   return library;
 }
 
