@@ -43,15 +43,17 @@ bool IsPlainAscii(Unit unit) {
 
 // Whether a block of kPlainBlock units is all plain ASCII: worked out for the whole block
 // at once, without a branch per unit, so that the compiler checks the units side by side.
+// The flags are gathered in units of the text's own width, so that no lane is widened.
 constexpr std::size_t kPlainBlock = 32;
 template <typename Unit>
 bool IsPlainAsciiBlock(const Unit* block) {
-  unsigned other = 0;
+  using Bits = std::make_unsigned_t<Unit>;
+  Bits other = 0;
   for (std::size_t k = 0; k < kPlainBlock; ++k) {
-    const auto value = static_cast<std::make_unsigned_t<Unit>>(block[k]);
-    const bool printable = static_cast<std::make_unsigned_t<Unit>>(value - 0x20) < 0x5F;
+    const auto value = static_cast<Bits>(block[k]);
+    const bool printable = static_cast<Bits>(value - 0x20) < 0x5F;
     const bool space = value == '\t' || value == '\r' || value == '\n';
-    other |= static_cast<unsigned>(!printable & !space);
+    other = static_cast<Bits>(other | static_cast<Bits>(!printable & !space));
   }
   return other == 0;
 }
