@@ -94,16 +94,20 @@ void ReadZplCodePages(std::basic_string_view<Unit> text, TemplateTraits& traits)
 // Reads the traits from the template's code units, or from its bytes: a character of a
 // single-byte code page is its byte's, and one of UTF-8 counts at its first byte. Printable
 // ASCII, most of a template, is passed over at once; lines are counted only where a trait
-// needs one.
+// needs one. Bytes known to be all ASCII (asciiOnly) hold no character from U+0080 up, and
+// their binary data is not looked for: only such characters make it matter.
 template <typename Unit, typename Character>
 TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encoding,
-                          const Character& character) {
+                          const Character& character, bool asciiOnly = false) {
   TemplateTraits traits;
   traits.encoding = encoding;
   constexpr Unit kStart[] = {Unit('^'), Unit('X'), Unit('A')};
   traits.zpl = text.find(std::basic_string_view<Unit>(kStart, 3)) != std::string_view::npos;
   if (traits.zpl) {
     ReadZplCodePages(text, traits);
+  }
+  if (asciiOnly) {
+    return traits;
   }
   LineCounter<Unit> lines(text);
   bool lastWasControl = false;
@@ -163,14 +167,16 @@ TemplateTraits ReadTemplateTraits(const TemplateText& templateText) {
   TemplateTraits traits;
   if (templateText.encoding == TextEncoding::kAnsi) {
     const auto& characters = AnsiCharacters();
-    traits = ReadTraits(bytes, templateText.encoding, [&characters](char byte) {
-      return characters[static_cast<unsigned char>(byte)];
-    });
+    traits = ReadTraits(
+        bytes, templateText.encoding,
+        [&characters](char byte) { return characters[static_cast<unsigned char>(byte)]; },
+        templateText.asciiOnly);
   } else {
     // In UTF-8 every byte from 0x80 up belongs to a character from U+0080 up.
-    traits = ReadTraits(bytes, templateText.encoding, [](char byte) {
-      return static_cast<char16_t>(static_cast<unsigned char>(byte));
-    });
+    traits = ReadTraits(
+        bytes, templateText.encoding,
+        [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); },
+        templateText.asciiOnly);
   }
   if (traits.nonAscii > 0) {
     traits.nonAsciiLineText = templateText.Decoded(LineAround(bytes, traits.nonAsciiAt));
