@@ -129,6 +129,20 @@ bool HoldsNonAscii(std::string_view text) {
   return !IsAscii(text);
 }
 
+// The hash of a spelling, worked out where it is asked for (FNV-1a over its code units, its
+// bits then spread over the low ones that pick a slot): most spellings are a few units long,
+// for which a call to the library's hash costs more than the hash itself.
+template <typename Unit>
+std::uint32_t HashOfSpelling(std::basic_string_view<Unit> spelling) {
+  std::uint32_t hash = 2166136261U;
+  for (const Unit unit : spelling) {
+    hash = (hash ^ static_cast<std::make_unsigned_t<Unit>>(unit)) * 16777619U;
+  }
+  hash ^= hash >> 15;
+  hash *= 0x2C1B3C6DU;
+  return hash ^ (hash >> 12);
+}
+
 constexpr NameId kNoName = std::numeric_limits<NameId>::max();
 // The id of a free slot of the open-addressing tables below.
 constexpr NameId kEmptySlot = kNoName - 1;
@@ -166,7 +180,7 @@ class SpellingIndex {
     if (5 * (used_ + 1) > 4 * slots_.size()) {
       Grow();
     }
-    const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
+    const std::uint32_t hash = HashOfSpelling(spelling);
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.id == kEmpty) {
@@ -217,9 +231,7 @@ class TemplateSpellings {
 
   explicit TemplateSpellings(View text) : text_(text) {}
 
-  static std::uint32_t Hash(View spelling) {
-    return static_cast<std::uint32_t>(std::hash<View>()(spelling));
-  }
+  static std::uint32_t Hash(View spelling) { return HashOfSpelling(spelling); }
   // Asks the processor for the slot where a spelling of this hash is looked for first, so
   // that it is at hand when the spelling is counted a few placeholders later.
   void Prefetch(std::uint32_t hash) const {
@@ -511,6 +523,8 @@ class Expansion {
   NameId NameOfKept(std::u16string_view upper);
   void IndexUpperCase();
   std::u16string Spelling(View spelling) const;
+  // The same into a text of the caller's, whose room it reuses.
+  void SpellingInto(View spelling, std::u16string& out) const;
   std::uint64_t Utf8SizeOf(View piece) const;
   // The pass that replaces a placeholder of the name brought in by pass `since`: an earlier
   // one, or a new one asked for with the spelling. Nothing when the new value is not well
@@ -556,6 +570,7 @@ class Expansion {
   NameStore texts_;                        // the passes' spellings and values, one after another
   std::vector<Placeholder> placeholders_;  // the passes' values' placeholders, pass by pass
   std::u16string asked_;                   // the name being asked for
+  std::u16string spelled_;                 // the template's spelling of the next name asked
   std::vector<WriteFrame> writeFrames_;    // kept from one placeholder to the next
   // By pass, while the text is written: where the output holds its filled value, while it
   // does, and its length there, in the output's code units. Made only for the writing, once
@@ -660,6 +675,19 @@ std::u16string Expansion<Unit>::Spelling(View spelling) const {
     return template_.Decoded(spelling);
   } else {
     return std::u16string(spelling);
+  }
+}
+
+template <typename Unit>
+void Expansion<Unit>::SpellingInto(View spelling, std::u16string& out) const {
+  if constexpr (std::is_same_v<Unit, char>) {
+    if (template_.asciiOnly) {
+      out.assign(spelling.begin(), spelling.end());
+    } else {
+      out = template_.Decoded(spelling);
+    }
+  } else {
+    out.assign(spelling);
   }
 }
 
@@ -781,7 +809,8 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
     pass.spellingSize = static_cast<std::uint32_t>(spelling.size());
     asked_.assign(spelling);
   } else {
-    asked_ = std::forward<Spelled>(spelling);
+    // Taken by a swap: the caller's text gets the room of the name asked before.
+    asked_.swap(spelling);
   }
   std::u16string found = lookup(asked_);
   // Such a value makes the text too large wherever it goes.
@@ -891,8 +920,8 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
       continue;
     }
     const Name& first = names_[name];
-    const std::optional<PassId> id =
-        PassFor(name, 0, Spelling(mal_.substr(first.firstAt, first.firstLength)), lookup);
+    SpellingInto(mal_.substr(first.firstAt, first.firstLength), spelled_);
+    const std::optional<PassId> id = PassFor(name, 0, spelled_, lookup);
     if (!id) {
       return false;
     }
