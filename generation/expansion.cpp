@@ -129,20 +129,6 @@ bool HoldsNonAscii(std::string_view text) {
   return !IsAscii(text);
 }
 
-// The hash of a spelling, worked out where it is asked for (FNV-1a over its code units, its
-// bits then spread over the low ones that pick a slot): most spellings are a few units long,
-// for which a call to the library's hash costs more than the hash itself.
-template <typename Unit>
-std::uint32_t HashOfSpelling(std::basic_string_view<Unit> spelling) {
-  std::uint32_t hash = 2166136261U;
-  for (const Unit unit : spelling) {
-    hash = (hash ^ static_cast<std::make_unsigned_t<Unit>>(unit)) * 16777619U;
-  }
-  hash ^= hash >> 15;
-  hash *= 0x2C1B3C6DU;
-  return hash ^ (hash >> 12);
-}
-
 constexpr NameId kNoName = std::numeric_limits<NameId>::max();
 // The id of a free slot of the open-addressing tables below.
 constexpr NameId kEmptySlot = kNoName - 1;
@@ -180,7 +166,7 @@ class SpellingIndex {
     if (5 * (used_ + 1) > 4 * slots_.size()) {
       Grow();
     }
-    const std::uint32_t hash = HashOfSpelling(spelling);
+    const auto hash = static_cast<std::uint32_t>(std::hash<View>()(spelling));
     for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
       if (slot.id == kEmpty) {
@@ -231,7 +217,9 @@ class TemplateSpellings {
 
   explicit TemplateSpellings(View text) : text_(text) {}
 
-  static std::uint32_t Hash(View spelling) { return HashOfSpelling(spelling); }
+  static std::uint32_t Hash(View spelling) {
+    return static_cast<std::uint32_t>(std::hash<View>()(spelling));
+  }
   // Asks the processor for the slot where a spelling of this hash is looked for first, so
   // that it is at hand when the spelling is counted a few placeholders later.
   void Prefetch(std::uint32_t hash) const {
@@ -368,7 +356,13 @@ class ByteOutput {
   // What is held is handed on once it reaches pieceBytes.
   ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn,
              std::size_t pieceBytes)
-      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {
+      : template_(templateText),
+        target_(target),
+        handOn_(handOn),
+        piece_(pieceBytes),
+        templateAsIs_(target != Target::kUtf8 || templateText.asciiOnly ||
+                      templateText.encoding == TextEncoding::kUtf8WithMark ||
+                      templateText.encoding == TextEncoding::kUtf8WithoutMark) {
     // Room for a piece and what may come over it before it is handed on, so that the bytes
     // held are never copied to grow; what is not written to takes no memory.
     if (handOn_ != nullptr) {
@@ -400,6 +394,12 @@ class ByteOutput {
   // A piece of a template in bytes, in a code page or UTF-8: in the same encoding, or as
   // UTF-8 from the code page.
   void Template(std::string_view piece) {
+    // Most pieces are short, and most templates' bytes go as they stand.
+    if (templateAsIs_ && piece.size() <= piece_) {
+      bytes.append(piece);
+      HandOnWhenFull();
+      return;
+    }
     for (std::size_t at = 0; at < piece.size(); at += piece_) {
       const std::string_view part = piece.substr(at, piece_);
       if (target_ == Target::kUtf8) {
@@ -465,6 +465,9 @@ class ByteOutput {
   Target target_;
   const HandOn* handOn_;
   const std::size_t piece_;
+  // The template's bytes are written as they stand: in the template's own single-byte
+  // encoding, or as UTF-8 that they are already.
+  const bool templateAsIs_;
   std::size_t handedOn_ = 0;
 };
 
