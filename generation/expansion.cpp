@@ -541,6 +541,11 @@ class Expansion {
   template <typename Out>
   void WriteFilled(Out& out, PassId first);
 
+  // A value being expanded: its next placeholder.
+  struct ExpandFrame {
+    PassId pass;
+    std::size_t next = 0;
+  };
   // A value being written: its next placeholder, and its text not yet written.
   struct WriteFrame {
     PassId pass;
@@ -574,6 +579,7 @@ class Expansion {
   std::vector<Placeholder> placeholders_;  // the passes' values' placeholders, pass by pass
   std::u16string asked_;                   // the name being asked for
   std::u16string spelled_;                 // the template's spelling of the next name asked
+  std::vector<ExpandFrame> expandFrames_;  // kept from one name of the template to the next
   std::vector<WriteFrame> writeFrames_;    // kept from one placeholder to the next
   // By pass, while the text is written: where the output holds its filled value, while it
   // does, and its length there, in the output's code units. Made only for the writing, once
@@ -877,18 +883,15 @@ void Expansion<Unit>::Measure(Pass& pass, NameId name) {
 // formed.
 template <typename Unit>
 bool Expansion<Unit>::Expand(PassId first, const PlaceholderLookup& lookup) {
-  struct Frame {
-    PassId pass;
-    std::size_t next = 0;
-  };
-  std::vector<Frame> frames;
+  std::vector<ExpandFrame>& frames = expandFrames_;
+  frames.clear();
   const auto enter = [&](PassId id) {
     names_[passes_[id - 1].name].expanding += 1;
     frames.push_back({id});
   };
   enter(first);
   while (!frames.empty()) {
-    Frame& frame = frames.back();
+    ExpandFrame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
     if (frame.next == pass.placeholderCount) {
       names_[pass.name].expanding -= 1;
