@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Whole-process figures: the native tandrel-cli against `cat` of the same template, on label
-# jobs generated in a temporary folder. Prints a Markdown table: the best wall-clock and
-# processor times of several runs for each, and tandrel-cli's peak memory (from
-# /usr/bin/time -v) against the printer file. Given an earlier tandrel-cli as well, it runs
-# the same jobs with that one in turn and adds its time and peak memory, side by side; with
-# EARLIER_TIMEOUT=SECONDS, an earlier run that takes longer is stopped and shown as "> SECONDS s".
+# Whole-process figures: the native tandrel-cli against `cat` of the same template and
+# against the floor, durable_copy (the printer file's bytes made durable as the program makes
+# them: read whole, written to a temporary file in the output's folder, flushed, renamed over
+# the output, the folder flushed), on label jobs generated in a temporary folder. Prints a
+# Markdown table: the best wall-clock and processor times of several runs for each, and
+# tandrel-cli's peak memory (from /usr/bin/time -v) against the printer file. Given an
+# earlier tandrel-cli as well, it runs the same jobs with that one in turn and adds its time
+# and peak memory, side by side; with EARLIER_TIMEOUT=SECONDS, an earlier run that takes
+# longer is stopped and shown as "> SECONDS s". ROWS=1,5 runs only those rows of the table
+# (counted from 1).
 #   benchmarks/whole_process.sh [path/to/tandrel-cli] [path/to/earlier/tandrel-cli]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${1:-$root/build/native/bin/tandrel-cli}"
 earlier="${2:-}"
+floor="$root/build/native/bin/durable_copy"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$cli" "$work" "$earlier" <<'PY'
-import os, re, resource, subprocess, sys, time
+python3 - "$cli" "$work" "$earlier" "$floor" <<'PY'
+import os, re, resource, shutil, subprocess, sys, time
 
-cli, work, earlier = sys.argv[1], sys.argv[2], sys.argv[3]
+cli, work, earlier, floor = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 earlier_timeout = float(os.environ.get("EARLIER_TIMEOUT", "0")) or None
+chosen = {int(n) for n in os.environ.get("ROWS", "").split(",") if n.strip()}
 
 def line(n):
     return f"^FO50,50^A0N,30,30^FDFelt{n}: [Felt{n}]^FS\r\n"
@@ -76,25 +82,34 @@ def peak_memory(command, timeout=None):
                            stderr=subprocess.PIPE, text=True, timeout=timeout).stderr
     return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed).group(1)) * 1024
 
-header = ("| template | distinct names | XML | tandrel-cli | `cat` | ratio | tandrel-cli CPU | `cat` CPU "
+header = ("| template | distinct names | XML | tandrel-cli | `cat` | ratio | floor | ratio to floor "
+          "| tandrel-cli CPU | `cat` CPU | floor CPU "
           "| peak memory | printer file | memory / (template + XML) |")
 if earlier:
     header += (" earlier tandrel-cli | earlier CPU | earlier peak memory "
                "| earlier / now (time, CPU, memory) |")
 print(header)
 print("|" + "---|" * (header.count("|") - 1))
-for what, lines, names, stray in rows:
+for number, (what, lines, names, stray) in enumerate(rows, 1):
+    if chosen and number not in chosen:
+        continue
     mal, xml = files(lines, names, stray)
     runs = 3 if lines > 100000 else 7
     cli_cmd = [cli, "--mal", mal, "--xml", xml, "--printer", out, "--ini", ini, "--quiet"]
     cat_cmd = ["sh", "-c", f'cat "{mal}" > "{copy}"']
+    # The floor writes the bytes of the printer file itself, made once by tandrel-cli.
+    subprocess.run(cli_cmd, check=True, stdout=subprocess.DEVNULL)
+    printed_copy = os.path.join(work, "ut-kopi.prn")
+    shutil.copyfile(out, printed_copy)
+    floor_cmd = [floor, printed_copy, os.path.join(work, "gulv.prn")]
     earlier_cmd = [earlier] + cli_cmd[1:]
     # Runs alternate between the programs, so that a busy moment of the machine does not
     # fall on one of them alone.
-    walls = {"cli": [], "cat": [], "earlier": []}
-    cpus = {"cli": [], "cat": [], "earlier": []}
+    walls = {"cli": [], "cat": [], "floor": [], "earlier": []}
+    cpus = {"cli": [], "cat": [], "floor": [], "earlier": []}
     for _ in range(runs):
-        for key, command in (("cli", cli_cmd), ("cat", cat_cmd), ("earlier", earlier_cmd)):
+        for key, command in (("cli", cli_cmd), ("cat", cat_cmd), ("floor", floor_cmd),
+                             ("earlier", earlier_cmd)):
             if key == "earlier" and (not earlier or None in walls["earlier"]):
                 continue
             try:
@@ -105,12 +120,14 @@ for what, lines, names, stray in rows:
             cpus[key].append(cpu)
     t_cli, c_cli = min(walls["cli"]), min(cpus["cli"])
     t_cat, c_cat = min(walls["cat"]), min(cpus["cat"])
+    t_floor, c_floor = min(walls["floor"]), min(cpus["floor"])
     peak = peak_memory(cli_cmd)
     printed = os.path.getsize(out)
     inputs = os.path.getsize(mal) + os.path.getsize(xml)
     row = (f"| {size(os.path.getsize(mal))} {what} | {names} | {size(os.path.getsize(xml))} "
            f"| {seconds(t_cli)} | {seconds(t_cat)} | {t_cli / t_cat:.1f}x "
-           f"| {seconds(c_cli)} | {seconds(c_cat)} | {size(peak)} "
+           f"| {seconds(t_floor)} | {t_cli / t_floor:.1f}x "
+           f"| {seconds(c_cli)} | {seconds(c_cat)} | {seconds(c_floor)} | {size(peak)} "
            f"| {size(printed)} | {peak / inputs:.2f}x |")
     if earlier and None in walls["earlier"]:
         row += f" > {earlier_timeout:.0f} s | | | |"

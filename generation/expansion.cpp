@@ -356,7 +356,13 @@ class ByteOutput {
   // What is held is handed on once it reaches pieceBytes.
   ByteOutput(const TemplateText& templateText, Target target, const HandOn* handOn,
              std::size_t pieceBytes)
-      : template_(templateText), target_(target), handOn_(handOn), piece_(pieceBytes) {
+      : template_(templateText),
+        target_(target),
+        handOn_(handOn),
+        piece_(pieceBytes),
+        templateAsIs_(target != Target::kUtf8 || templateText.asciiOnly ||
+                      templateText.encoding == TextEncoding::kUtf8WithMark ||
+                      templateText.encoding == TextEncoding::kUtf8WithoutMark) {
     // Room for a piece and what may come over it before it is handed on, so that the bytes
     // held are never copied to grow; what is not written to takes no memory. A small
     // template's file (a label) gets room for twice the template at first, and more only if
@@ -391,6 +397,12 @@ class ByteOutput {
   // A piece of a template in bytes, in a code page or UTF-8: in the same encoding, or as
   // UTF-8 from the code page.
   void Template(std::string_view piece) {
+    // Most pieces are short, and most templates' bytes go as they stand.
+    if (templateAsIs_ && piece.size() <= piece_) {
+      bytes.append(piece);
+      HandOnWhenFull();
+      return;
+    }
     for (std::size_t at = 0; at < piece.size(); at += piece_) {
       const std::string_view part = piece.substr(at, piece_);
       if (target_ == Target::kUtf8) {
@@ -459,6 +471,9 @@ class ByteOutput {
   Target target_;
   const HandOn* handOn_;
   const std::size_t piece_;
+  // The template's bytes are written as they stand: in the template's own single-byte
+  // encoding, or as UTF-8 that they are already.
+  const bool templateAsIs_;
   std::size_t handedOn_ = 0;
 };
 
@@ -517,6 +532,8 @@ class Expansion {
   NameId NameOfKept(std::u16string_view upper);
   void IndexUpperCase();
   std::u16string Spelling(View spelling) const;
+  // The same into a text of the caller's, whose room it reuses.
+  void SpellingInto(View spelling, std::u16string& out) const;
   std::uint64_t Utf8SizeOf(View piece) const;
   // The pass that replaces a placeholder of the name brought in by pass `since`: an earlier
   // one, or a new one asked for with the spelling. Nothing when the new value is not well
@@ -530,6 +547,11 @@ class Expansion {
   template <typename Out>
   void WriteFilled(Out& out, PassId first);
 
+  // A value being expanded: its next placeholder.
+  struct ExpandFrame {
+    PassId pass;
+    std::size_t next = 0;
+  };
   // A value being written: its next placeholder, and its text not yet written.
   struct WriteFrame {
     PassId pass;
@@ -562,6 +584,8 @@ class Expansion {
   NameStore texts_;                        // the passes' spellings and values, one after another
   std::vector<Placeholder> placeholders_;  // the passes' values' placeholders, pass by pass
   std::u16string asked_;                   // the name being asked for
+  std::u16string spelled_;                 // the template's spelling of the next name asked
+  std::vector<ExpandFrame> expandFrames_;  // kept from one name of the template to the next
   std::vector<WriteFrame> writeFrames_;    // kept from one placeholder to the next
   // By pass, while the text is written: where the output holds its filled value, while it
   // does, and its length there, in the output's code units. Made only for the writing, once
@@ -666,6 +690,19 @@ std::u16string Expansion<Unit>::Spelling(View spelling) const {
     return template_.Decoded(spelling);
   } else {
     return std::u16string(spelling);
+  }
+}
+
+template <typename Unit>
+void Expansion<Unit>::SpellingInto(View spelling, std::u16string& out) const {
+  if constexpr (std::is_same_v<Unit, char>) {
+    if (template_.asciiOnly) {
+      out.assign(spelling.begin(), spelling.end());
+    } else {
+      out = template_.Decoded(spelling);
+    }
+  } else {
+    out.assign(spelling);
   }
 }
 
@@ -787,7 +824,8 @@ std::optional<PassId> Expansion<Unit>::PassFor(NameId name, PassId since, Spelle
     pass.spellingSize = static_cast<std::uint32_t>(spelling.size());
     asked_.assign(spelling);
   } else {
-    asked_ = std::forward<Spelled>(spelling);
+    // Taken by a swap: the caller's text gets the room of the name asked before.
+    asked_.swap(spelling);
   }
   std::u16string found = lookup(asked_);
   // Such a value makes the text too large wherever it goes.
@@ -851,18 +889,15 @@ void Expansion<Unit>::Measure(Pass& pass, NameId name) {
 // formed.
 template <typename Unit>
 bool Expansion<Unit>::Expand(PassId first, const PlaceholderLookup& lookup) {
-  struct Frame {
-    PassId pass;
-    std::size_t next = 0;
-  };
-  std::vector<Frame> frames;
+  std::vector<ExpandFrame>& frames = expandFrames_;
+  frames.clear();
   const auto enter = [&](PassId id) {
     names_[passes_[id - 1].name].expanding += 1;
     frames.push_back({id});
   };
   enter(first);
   while (!frames.empty()) {
-    Frame& frame = frames.back();
+    ExpandFrame& frame = frames.back();
     Pass& pass = passes_[frame.pass - 1];
     if (frame.next == pass.placeholderCount) {
       names_[pass.name].expanding -= 1;
@@ -897,8 +932,8 @@ bool Expansion<Unit>::TakePasses(const PlaceholderLookup& lookup) {
       continue;
     }
     const Name& first = names_[name];
-    const std::optional<PassId> id =
-        PassFor(name, 0, Spelling(mal_.substr(first.firstAt, first.firstLength)), lookup);
+    SpellingInto(mal_.substr(first.firstAt, first.firstLength), spelled_);
+    const std::optional<PassId> id = PassFor(name, 0, spelled_, lookup);
     if (!id) {
       return false;
     }

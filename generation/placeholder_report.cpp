@@ -292,8 +292,10 @@ FilledTemplate FillTemplate(const TemplateText& templateText, const PlaceholderV
     bool noted = Noted(notes, found);
     XmlValueNotes xmlNotes;
     // Markup is an "&" or a CDATA marker, whose brackets a noted value has already shown.
+    // Looked for in one walk over the value: a long template asks for many.
     if (found.source == ValueSource::Xml &&
-        (noted || found.value.find_first_of(u"&]") != std::u16string::npos)) {
+        (noted || std::any_of(found.value.begin(), found.value.end(),
+                              [](char16_t c) { return c == u'&' || c == u']'; }))) {
       xmlNotes = values.NotesFor(name);
       noted = noted || xmlNotes.markupAsWritten;
     }

@@ -43,15 +43,17 @@ bool IsPlainAscii(Unit unit) {
 
 // Whether a block of kPlainBlock units is all plain ASCII: worked out for the whole block
 // at once, without a branch per unit, so that the compiler checks the units side by side.
+// The flags are gathered in units of the text's own width, so that no lane is widened.
 constexpr std::size_t kPlainBlock = 32;
 template <typename Unit>
 bool IsPlainAsciiBlock(const Unit* block) {
-  unsigned other = 0;
+  using Bits = std::make_unsigned_t<Unit>;
+  Bits other = 0;
   for (std::size_t k = 0; k < kPlainBlock; ++k) {
-    const auto value = static_cast<std::make_unsigned_t<Unit>>(block[k]);
-    const bool printable = static_cast<std::make_unsigned_t<Unit>>(value - 0x20) < 0x5F;
+    const auto value = static_cast<Bits>(block[k]);
+    const bool printable = static_cast<Bits>(value - 0x20) < 0x5F;
     const bool space = value == '\t' || value == '\r' || value == '\n';
-    other |= static_cast<unsigned>(!printable & !space);
+    other = static_cast<Bits>(other | static_cast<Bits>(!printable & !space));
   }
   return other == 0;
 }
@@ -92,16 +94,20 @@ void ReadZplCodePages(std::basic_string_view<Unit> text, TemplateTraits& traits)
 // Reads the traits from the template's code units, or from its bytes: a character of a
 // single-byte code page is its byte's, and one of UTF-8 counts at its first byte. Printable
 // ASCII, most of a template, is passed over at once; lines are counted only where a trait
-// needs one.
+// needs one. Bytes known to be all ASCII (asciiOnly) hold no character from U+0080 up, and
+// their binary data is not looked for: only such characters make it matter.
 template <typename Unit, typename Character>
 TemplateTraits ReadTraits(std::basic_string_view<Unit> text, TextEncoding encoding,
-                          const Character& character) {
+                          const Character& character, bool asciiOnly = false) {
   TemplateTraits traits;
   traits.encoding = encoding;
   constexpr Unit kStart[] = {Unit('^'), Unit('X'), Unit('A')};
   traits.zpl = text.find(std::basic_string_view<Unit>(kStart, 3)) != std::string_view::npos;
   if (traits.zpl) {
     ReadZplCodePages(text, traits);
+  }
+  if (asciiOnly) {
+    return traits;
   }
   LineCounter<Unit> lines(text);
   bool lastWasControl = false;
@@ -161,14 +167,16 @@ TemplateTraits ReadTemplateTraits(const TemplateText& templateText) {
   TemplateTraits traits;
   if (templateText.encoding == TextEncoding::kAnsi) {
     const auto& characters = AnsiCharacters();
-    traits = ReadTraits(bytes, templateText.encoding, [&characters](char byte) {
-      return characters[static_cast<unsigned char>(byte)];
-    });
+    traits = ReadTraits(
+        bytes, templateText.encoding,
+        [&characters](char byte) { return characters[static_cast<unsigned char>(byte)]; },
+        templateText.asciiOnly);
   } else {
     // In UTF-8 every byte from 0x80 up belongs to a character from U+0080 up.
-    traits = ReadTraits(bytes, templateText.encoding, [](char byte) {
-      return static_cast<char16_t>(static_cast<unsigned char>(byte));
-    });
+    traits = ReadTraits(
+        bytes, templateText.encoding,
+        [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); },
+        templateText.asciiOnly);
   }
   if (traits.nonAscii > 0) {
     traits.nonAsciiLineText = templateText.Decoded(LineAround(bytes, traits.nonAsciiAt));

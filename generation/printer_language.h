@@ -29,7 +29,9 @@ struct TemplateTraits {
   std::optional<ZplCodePage> singleByteCodePage;
   bool hasCodePage = false;  // it holds any ^CI
   // The line of the first binary data (a NUL, two control characters in a row other than
-  // tab and line breaks, or a byte the ANSI code page leaves undefined); 0 when none.
+  // tab and line breaks, or a byte the ANSI code page leaves undefined); 0 when none. Only
+  // a template with characters from U+0080 up is looked at for it, as only their warnings
+  // name it: 0 in a template of ASCII bytes.
   std::size_t binaryLine = 0;
   // Characters from U+0080 up: in an ANSI template, each a byte that UTF-8 writes as two or
   // three.

@@ -41,9 +41,11 @@ struct Attribute {
   std::basic_string_view<Unit> value;
 };
 
+// Kept in a vector that the caller passes again for each tag, so that a data file of many
+// tags costs no allocation for each.
 template <typename Unit>
-std::vector<Attribute<Unit>> Attributes(std::basic_string_view<Unit> rest) {
-  std::vector<Attribute<Unit>> attributes;
+void Attributes(std::basic_string_view<Unit> rest, std::vector<Attribute<Unit>>& attributes) {
+  attributes.clear();
   std::size_t at = 0;
   while (at < rest.size()) {
     while (at < rest.size() && IsSpace(rest[at])) {
@@ -75,18 +77,22 @@ std::vector<Attribute<Unit>> Attributes(std::basic_string_view<Unit> rest) {
     attributes.push_back({name, rest.substr(at + 1, close - at - 1)});
     at = close + 1;
   }
-  return attributes;
 }
 
-// The opening tag that values are read from, as written.
+// Whether the tag is the opening tag that values are read from, as written:
+// <variable name="NAME">.
 template <typename Unit>
-std::basic_string<Unit> ReadForm(std::basic_string_view<Unit> name) {
+bool IsReadForm(std::basic_string_view<Unit> tag, std::basic_string_view<Unit> name) {
   constexpr std::string_view start = "<variable name=\"";
-  std::basic_string<Unit> form(start.begin(), start.end());
-  form += name;
-  form += Unit('"');
-  form += Unit('>');
-  return form;
+  constexpr std::string_view end = "\">";
+  const auto same = [](std::basic_string_view<Unit> units, std::string_view ascii) {
+    return std::equal(units.begin(), units.end(), ascii.begin(), ascii.end(),
+                      [](Unit x, char y) { return x == static_cast<Unit>(y); });
+  };
+  return tag.size() == start.size() + name.size() + end.size() &&
+         same(tag.substr(0, start.size()), start) &&
+         tag.substr(start.size(), name.size()) == name &&
+         same(tag.substr(start.size() + name.size()), end);
 }
 
 // The tags that nearly match in the data's own code units; decode gives the text of a piece.
@@ -96,6 +102,7 @@ std::vector<NearMissTag> NearMissTags(std::basic_string_view<Unit> text, const D
                                       bool decodeXml) {
   using View = std::basic_string_view<Unit>;
   std::vector<NearMissTag> found;
+  std::vector<Attribute<Unit>> attributes;
   LineCounter<Unit> lines(text);
   for (std::size_t at = text.find(Unit('<')); at != View::npos; at = text.find(Unit('<'), at + 1)) {
     const View element = text.substr(at + 1, kElement.size());
@@ -112,7 +119,7 @@ std::vector<NearMissTag> NearMissTags(std::basic_string_view<Unit> text, const D
     if (close - at > kLongestTag && (sizeof(Unit) == 2 || decode(tag).size() - 1 > kLongestTag)) {
       continue;
     }
-    const auto attributes = Attributes(text.substr(after, close - after));
+    Attributes(text.substr(after, close - after), attributes);
     const auto name =
         std::find_if(attributes.begin(), attributes.end(),
                      [](const Attribute<Unit>& a) { return IsWord(a.name, "name", false); });
@@ -121,7 +128,7 @@ std::vector<NearMissTag> NearMissTags(std::basic_string_view<Unit> text, const D
     }
     const bool readAsXml = IsWord(element, kElement, true) && IsWord(name->name, "name", true);
     // Read as written, only <variable name="NAME"> is read.
-    const bool read = decodeXml ? readAsXml : tag == ReadForm<Unit>(name->value);
+    const bool read = decodeXml ? readAsXml : IsReadForm(tag, name->value);
     if (!read) {
       found.push_back(
           {lines.LineAt(at), ShortenToOneLine(decode(tag), 80), decode(name->value), readAsXml});

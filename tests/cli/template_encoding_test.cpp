@@ -309,6 +309,8 @@ TEST_F(TemplateEncodingTest, BinaryDataInATemplateWrittenAsUtf8IsWarnedOf) {
        u"UTF-8; sett Tegnsett=Mal under [Program] (--encoding template) for \u00e5 skrive malens "
        u"byte uendret\n"},
       {"\x02L\r\nH07\r\n[Ordrenr]\x1B", u""},
+      // A NUL and control bytes in a row in a template of ASCII bytes: nothing UTF-8 changes.
+      {std::string("^FDA\0\x01\x02[Ordrenr]^FS", 19), u""},
   };
   for (const auto& c : cases) {
     WriteBytes(dir_.File(u"mal.txt"), c.mal);
