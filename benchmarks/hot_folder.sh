@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A thousand data files dropped at once into a watched folder, against a batch run of
-# tandrel-cli over the same files. The watcher's time runs from the moment the files are
+# tandrel-cli over the same files, both quiet and strict (a watched folder's default), so
+# that each file costs them the same work. The watcher's time runs from the moment the files are
 # renamed into its folder until the last of them is in the done folder; the batch's is the
 # whole process. Prints the best and the median of several rounds of each, side by side.
 # Given an earlier tandrel-cli as well, each round runs that one too, right after.
@@ -46,14 +47,17 @@ round() {
   make_orders batch
   mkdir -p batch-ut
   start=$(now)
-  "$program" --quiet --mal mal.zpl --ini innstillinger.ini --xml 'batch/*.xml' \
+  # Strict, as a watched folder is by default: the data read as XML for its shape.
+  "$program" --quiet --strict --mal mal.zpl --ini innstillinger.ini --xml 'batch/*.xml' \
     --printer 'batch-ut/{navn}.prn'
   batch_out+=("$(echo "$(now) - $start" | bc)")
 
   make_orders kilde
   mkdir -p inn inn-ut
-  "$program" --watch inn --mal mal.zpl --ini innstillinger.ini --printer 'inn-ut/{navn}.prn' \
-    >watch.log 2>&1 &
+  # Quiet as the batch is, so that both do the same work for each file (--quiet measures no
+  # fit on the label, as it shows no warning); strict by default.
+  "$program" --watch inn --quiet --mal mal.zpl --ini innstillinger.ini \
+    --printer 'inn-ut/{navn}.prn' >watch.log 2>&1 &
   watcher=$!
   until [ -d inn/ferdig ]; do sleep 0.01; done
   sleep 0.2

@@ -107,6 +107,12 @@ void CommandContext::WarnWhenSettingsMissing() {
   }
 }
 
+void CommandContext::MeasureFitOnlyWhenWarned() {
+  if (arguments.quiet) {
+    pipeline.SetFilledFileCheck(nullptr);
+  }
+}
+
 std::optional<CommandLineResult> CommandContext::Prepare() {
   if (auto failure = ReadPreviewSettings()) {
     return Failed(*failure);

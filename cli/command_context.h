@@ -58,6 +58,9 @@ class CommandContext {
 
   // Warns of a settings file given with --ini that does not exist.
   void WarnWhenSettingsMissing();
+  // Under --quiet no warning is shown, so the values' fit on the label, which only warns, is
+  // not measured (a label, a batch, a watched folder).
+  void MeasureFitOnlyWhenWarned();
   // Reads the settings' options (the preview's too) and the template; the failure as the
   // command line prints it.
   std::optional<CommandLineResult> Prepare();

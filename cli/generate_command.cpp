@@ -200,11 +200,7 @@ CommandLineResult GenerateCommand(CommandContext& context) {
     }
   }
   context.WarnWhenSettingsMissing();
-  // Under --quiet no warning is shown, so the values' fit on the label, which only warns, is
-  // not measured.
-  if (context.arguments.quiet) {
-    context.pipeline.SetFilledFileCheck(nullptr);
-  }
+  context.MeasureFitOnlyWhenWarned();
   if (auto failed = context.Prepare()) {
     return *failed;
   }

@@ -51,6 +51,7 @@ int WatchPreparedFolder(CommandContext& context, const StopRequest& stop,
 }
 
 CommandLineResult WatchCommand(CommandContext& context) {
+  context.MeasureFitOnlyWhenWarned();
   if (auto failed = context.Prepare()) {
     return *failed;
   }
