@@ -61,17 +61,12 @@ struct CupsLibrary {
 
 // The library, loaded at the first call; fails with EPrintError when it is not installed.
 const CupsLibrary& Cups() {
-  static const LoadedLibrary library("libcups.so.2");
-  static bool found = static_cast<bool>(library);
-  static const CupsLibrary loaded = [] {
-    CupsLibrary table;
-    TANDREL_CUPS_FUNCTIONS(TANDREL_LOAD_FUNCTION)
-    return table;
-  }();
-  if (!found) {
-    throw EPrintError(u"CUPS-biblioteket (libcups.so.2) finnes ikke p\u00e5 denne maskinen");
-  }
-  return loaded;
+  return LoadedFunctions<CupsLibrary, EPrintError>(
+      "libcups.so.2", u"CUPS-biblioteket", [](const LoadedLibrary& library, CupsLibrary& table) {
+        bool found = true;
+        TANDREL_CUPS_FUNCTIONS(TANDREL_LOAD_FUNCTION)
+        return found;
+      });
 }
 
 void CloseHttp(http_t* http) noexcept {

@@ -3,12 +3,8 @@
 namespace tandrel {
 
 const ExpatLibrary& Expat() {
-  static const ExpatLibrary library = [] {
-    ExpatLibrary table;
-    TANDREL_EXPAT_FUNCTIONS(TANDREL_LINK_FUNCTION)
-    return table;
-  }();
-  return library;
+  static const ExpatLibrary table{TANDREL_EXPAT_FUNCTIONS(TANDREL_LINK_FUNCTION)};
+  return table;
 }
 
 }  // namespace tandrel

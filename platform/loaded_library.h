@@ -5,10 +5,14 @@
 //
 // A library's functions are kept in a table: a struct with a pointer for each function,
 // named as the function, declared from a list of names (an X macro) with
-// TANDREL_FUNCTION_POINTER, and filled with TANDREL_LOAD_FUNCTION from the loaded library,
-// or, where the library is linked in (Windows), with TANDREL_LINK_FUNCTION.
+// TANDREL_FUNCTION_POINTER, and filled with TANDREL_LOAD_FUNCTION by LoadedFunctions, or,
+// where the library is linked in (Windows), made with TANDREL_LINK_FUNCTION.
 #pragma once
 
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/unicode.h"
 #include "platform/unique_resource.h"
 
 #define TANDREL_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
@@ -16,7 +20,8 @@
 #define TANDREL_LOAD_FUNCTION(name)                    \
   table.name = library.Find<decltype(&::name)>(#name); \
   found = found && table.name != nullptr;
-#define TANDREL_LINK_FUNCTION(name) table.name = &::name;
+// The table's members in their order, for a table made as an aggregate.
+#define TANDREL_LINK_FUNCTION(name) &::name,
 
 namespace tandrel {
 
@@ -42,5 +47,25 @@ class LoadedLibrary {
 
   UniqueResource<void*, Close> handle_;
 };
+
+// The functions of the library `soname` as a Table, loaded at the first call for that Table:
+// fill(library, table) fills the table from the loaded library and returns whether it found
+// every function. Throws Error, "<what> (<soname>) finnes ikke på denne maskinen", when the
+// library or one of its functions is missing.
+template <typename Table, typename Error = Exception, typename Fill>
+const Table& LoadedFunctions(const char* soname, const char16_t* what, Fill fill) {
+  static const LoadedLibrary library(soname);
+  static bool found = false;
+  static const Table table = [&] {
+    Table filled;
+    found = library && fill(library, filled);
+    return filled;
+  }();
+  if (!found) {
+    throw Error(std::u16string(what) + u" (" + Utf8ToUtf16(soname) +
+                u") finnes ikke p\u00e5 denne maskinen");
+  }
+  return table;
+}
 
 }  // namespace tandrel

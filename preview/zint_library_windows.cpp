@@ -3,12 +3,8 @@
 namespace tandrel {
 
 const ZintLibrary& Zint() {
-  static const ZintLibrary library = [] {
-    ZintLibrary table;
-    TANDREL_ZINT_FUNCTIONS(TANDREL_LINK_FUNCTION)
-    return table;
-  }();
-  return library;
+  static const ZintLibrary table{TANDREL_ZINT_FUNCTIONS(TANDREL_LINK_FUNCTION)};
+  return table;
 }
 
 }  // namespace tandrel

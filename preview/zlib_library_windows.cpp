@@ -3,12 +3,8 @@
 namespace tandrel {
 
 const ZlibLibrary& Zlib() {
-  static const ZlibLibrary library = [] {
-    ZlibLibrary table;
-    TANDREL_ZLIB_FUNCTIONS(TANDREL_LINK_FUNCTION)
-    return table;
-  }();
-  return library;
+  static const ZlibLibrary table{TANDREL_ZLIB_FUNCTIONS(TANDREL_LINK_FUNCTION)};
+  return table;
 }
 
 }  // namespace tandrel

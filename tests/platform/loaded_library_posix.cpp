@@ -24,5 +24,39 @@ TEST(LoadedLibrary, AMissingLibraryHoldsNothingAndFindsNothing) {
   EXPECT_EQ(missing.Find<void (*)()>("strlen"), nullptr);
 }
 
+struct LibcFunctions {
+  decltype(&std::strlen) strlen = nullptr;
+};
+struct MissingFunctions {
+  decltype(&std::strlen) strlen = nullptr;
+};
+
+// A table of functions is loaded once and kept; a library that is not there is named in the
+// message, at every call.
+TEST(LoadedLibrary, LoadedFunctionsFillsTheTableOrNamesWhatIsMissing) {
+  int fills = 0;
+  const auto fill = [&fills](const LoadedLibrary& library, auto& table) {
+    ++fills;
+    table.strlen = library.Find<decltype(&std::strlen)>("strlen");
+    return table.strlen != nullptr;
+  };
+  const LibcFunctions& libc = LoadedFunctions<LibcFunctions>("libc.so.6", u"C-biblioteket", fill);
+  EXPECT_EQ(libc.strlen("etikett"), 7u);
+  EXPECT_EQ(&LoadedFunctions<LibcFunctions>("libc.so.6", u"C-biblioteket", fill), &libc);
+  EXPECT_EQ(fills, 1);
+
+  for (int call = 0; call < 2; ++call) {
+    try {
+      LoadedFunctions<MissingFunctions>("libtandrel-no-such-library.so.0", u"Testbiblioteket",
+                                        fill);
+      ADD_FAILURE() << "a missing library was taken as loaded";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(),
+                u"Testbiblioteket (libtandrel-no-such-library.so.0) finnes ikke p\u00e5 denne "
+                u"maskinen");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tandrel
