@@ -369,9 +369,16 @@ class AnyShapeExpansion {
     return texts_[node.source].substr(node.offset, node.length);
   }
   std::uint64_t CopiesOf(const Node& node) const { return shares_[node.share].copies; }
-  // Visits the pieces from `from` up to `until` (left out), those of copies included.
-  template <typename Visit>
-  void ForEachPiece(NodeId from, NodeId until, const Visit& visit) const;
+  // Visits the pieces from `from` up to `until` (left out) by id; a Copy for which
+  // descend(copy) holds is visited as its first copy's pieces, and so on within those. The
+  // visit may add pieces.
+  template <typename Descend, typename Visit>
+  void ForEachPiece(NodeId from, NodeId until, const Descend& descend, const Visit& visit) const;
+  // The pieces of copies that still stand as Copy, those written out included.
+  void ForEachPieceOfCopies(NodeId from, NodeId until, const auto& visit) const {
+    ForEachPiece(
+        from, until, [](const Node& copy) { return copy.alive; }, visit);
+  }
   void AppendText(NodeId from, NodeId until);
   bool Leaks(const std::vector<Occurrence>& found, bool endsOpen) const;
   bool OpenAfter(NodeId id, const std::unordered_map<NodeId, NodeId>& closes, bool endsOpen) const;
@@ -381,30 +388,14 @@ class AnyShapeExpansion {
   // are written out.
   template <typename Visit>
   void ForEachWrittenPiece(const Share& share, const Visit& visit) const {
-    std::vector<std::pair<NodeId, NodeId>> resume;
-    NodeId id = nodes_[share.start].next;
-    NodeId end = share.end;
-    for (;;) {
-      if (id == end) {
-        if (resume.empty()) {
-          return;
-        }
-        std::tie(id, end) = resume.back();
-        resume.pop_back();
-        continue;
-      }
-      const Node& node = nodes_[id];
-      if (node.kind == Kind::Copy) {
-        resume.emplace_back(node.next, end);
-        id = nodes_[shares_[node.open].start].next;
-        end = shares_[node.open].end;
-        continue;
-      }
-      if (node.kind == Kind::Text || node.kind == Kind::Close) {
-        visit(node);
-      }
-      id = node.next;
-    }
+    ForEachPiece(
+        nodes_[share.start].next, share.end, [](const Node&) { return true; },
+        [&](NodeId id) {
+          const Node& node = nodes_[id];
+          if (node.kind == Kind::Text || node.kind == Kind::Close) {
+            visit(node);
+          }
+        });
   }
   bool ShareCopies(const std::vector<Occurrence>& found, NodeId first, NameId nameId);
   void Collect(std::uint64_t key, const std::u16string& upperName, std::vector<Occurrence>& found,
@@ -732,8 +723,9 @@ bool AnyShapeExpansion::Holds(OriginId origin, NameId name) const {
   return std::binary_search(names.begin(), names.end(), name);
 }
 
-template <typename Visit>
-void AnyShapeExpansion::ForEachPiece(NodeId from, NodeId until, const Visit& visit) const {
+template <typename Descend, typename Visit>
+void AnyShapeExpansion::ForEachPiece(NodeId from, NodeId until, const Descend& descend,
+                                     const Visit& visit) const {
   std::vector<std::pair<NodeId, NodeId>> resume;  // where each copy being visited goes on
   NodeId id = from;
   NodeId end = until;
@@ -747,20 +739,21 @@ void AnyShapeExpansion::ForEachPiece(NodeId from, NodeId until, const Visit& vis
       continue;
     }
     const Node& node = nodes_[id];
-    if (node.kind == Kind::Copy && node.alive) {
+    if (node.kind == Kind::Copy && descend(node)) {
       const Share& share = shares_[node.open];
       resume.emplace_back(node.next, end);
       id = nodes_[share.start].next;
       end = share.end;
       continue;
     }
+    const NodeId next = node.next;
     visit(id);
-    id = node.next;
+    id = next;
   }
 }
 
 void AnyShapeExpansion::AppendText(NodeId from, NodeId until) {
-  ForEachPiece(from, until, [this](NodeId id) { out_ += Text(nodes_[id]); });
+  ForEachPieceOfCopies(from, until, [this](NodeId id) { out_ += Text(nodes_[id]); });
 }
 
 std::u16string AnyShapeExpansion::Run() {
@@ -977,28 +970,10 @@ void AnyShapeExpansion::Unshare() {
       }
       // A copy inside that has been written out stands left of every "[": its first copy's
       // pieces are taken in its place.
-      std::vector<std::pair<NodeId, NodeId>> resume;
-      NodeId id = shares_[s].written ? kNil : nodes_[shares_[s].start].next;
-      NodeId end = shares_[s].written ? kNil : shares_[s].end;
-      for (;;) {
-        if (id == end) {
-          if (resume.empty()) {
-            break;
-          }
-          std::tie(id, end) = resume.back();
-          resume.pop_back();
-          continue;
-        }
+      const auto takePiece = [&](NodeId id) {
         const Node from = nodes_[id];
-        if (from.kind == Kind::Copy && !from.alive) {
-          resume.emplace_back(from.next, end);
-          id = nodes_[shares_[from.open].start].next;
-          end = shares_[from.open].end;
-          continue;
-        }
         if (from.kind == Kind::Start || from.kind == Kind::End) {
-          id = from.next;
-          continue;
+          return;
         }
         const auto made = static_cast<NodeId>(nodes_.size());
         Node& node = nodes_.emplace_back();
@@ -1025,7 +1000,11 @@ void AnyShapeExpansion::Unshare() {
           first = made;
         }
         last = made;
-        id = from.next;
+      };
+      if (!shares_[s].written) {
+        ForEachPiece(
+            nodes_[shares_[s].start].next, shares_[s].end,
+            [](const Node& inner) { return !inner.alive; }, takePiece);
       }
       Node& replaced = nodes_[copy];
       replaced.alive = false;
@@ -1200,7 +1179,7 @@ void AnyShapeExpansion::Fail(const std::vector<Occurrence>& found, std::uint64_t
   }
   std::uint64_t size = Utf8Size(out_);
   NodeId skipTo = kNil;  // the "]" of the occurrence being passed
-  ForEachPiece(head_, kNil, [&](NodeId id) {
+  ForEachPieceOfCopies(head_, kNil, [&](NodeId id) {
     if (skipTo != kNil) {
       skipTo = id == skipTo ? kNil : skipTo;
       return;
