@@ -18,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "write_whole.h"
+
 enum { kFileBytes = 1024 };
 
 static double Now(void) {
@@ -29,21 +31,6 @@ static double Now(void) {
 static int Fail(const char* what, const char* path) {
   fprintf(stderr, "batch_baseline: %s %s: %s\n", what, path, strerror(errno));
   return 1;
-}
-
-static int WriteWhole(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t count = write(fd, bytes, size);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return -1;
-    }
-    bytes += count;
-    size -= (size_t)count;
-  }
-  return 0;
 }
 
 static int MakeInputs(const char* folder, long files) {

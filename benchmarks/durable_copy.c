@@ -14,24 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "write_whole.h"
+
 static int Fail(const char* what, const char* path) {
   fprintf(stderr, "durable_copy: %s %s: %s\n", what, path, strerror(errno));
   return 1;
-}
-
-static int WriteWhole(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t count = write(fd, bytes, size);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return -1;
-    }
-    bytes += count;
-    size -= (size_t)count;
-  }
-  return 0;
 }
 
 /* The whole file in memory, as the program holds its template. */

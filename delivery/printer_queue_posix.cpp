@@ -62,11 +62,8 @@ struct CupsLibrary {
 // The library, loaded at the first call; fails with EPrintError when it is not installed.
 const CupsLibrary& Cups() {
   return LoadedFunctions<CupsLibrary, EPrintError>(
-      "libcups.so.2", u"CUPS-biblioteket", [](const LoadedLibrary& library, CupsLibrary& table) {
-        bool found = true;
-        TANDREL_CUPS_FUNCTIONS(TANDREL_LOAD_FUNCTION)
-        return found;
-      });
+      "libcups.so.2", u"CUPS-biblioteket",
+      TANDREL_LOAD_FUNCTIONS(CupsLibrary, TANDREL_CUPS_FUNCTIONS));
 }
 
 void CloseHttp(http_t* http) noexcept {

@@ -3,12 +3,9 @@
 namespace tandrel {
 
 const ExpatLibrary& Expat() {
-  return LoadedFunctions<ExpatLibrary>(TANDREL_EXPAT_SONAME, u"XML-biblioteket expat",
-                                       [](const LoadedLibrary& library, ExpatLibrary& table) {
-                                         bool found = true;
-                                         TANDREL_EXPAT_FUNCTIONS(TANDREL_LOAD_FUNCTION)
-                                         return found;
-                                       });
+  return LoadedFunctions<ExpatLibrary>(
+      TANDREL_EXPAT_SONAME, u"XML-biblioteket expat",
+      TANDREL_LOAD_FUNCTIONS(ExpatLibrary, TANDREL_EXPAT_FUNCTIONS));
 }
 
 }  // namespace tandrel

@@ -5,7 +5,7 @@
 //
 // A library's functions are kept in a table: a struct with a pointer for each function,
 // named as the function, declared from a list of names (an X macro) with
-// TANDREL_FUNCTION_POINTER, and filled with TANDREL_LOAD_FUNCTION by LoadedFunctions, or,
+// TANDREL_FUNCTION_POINTER, and filled by LoadedFunctions with TANDREL_LOAD_FUNCTIONS, or,
 // where the library is linked in (Windows), made with TANDREL_LINK_FUNCTION.
 #pragma once
 
@@ -16,7 +16,13 @@
 #include "platform/unique_resource.h"
 
 #define TANDREL_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
-// Needs `table`, `library` (a LoadedLibrary) and `found` (a bool, false once one is missing).
+// The fill for LoadedFunctions of a Table whose functions the X macro `list` names: each
+// found by its name; whether all were.
+#define TANDREL_LOAD_FUNCTIONS(Table, list)                   \
+  [](const ::tandrel::LoadedLibrary& library, Table& table) { \
+    bool found = true;                                        \
+    list(TANDREL_LOAD_FUNCTION) return found;                 \
+  }
 #define TANDREL_LOAD_FUNCTION(name)                    \
   table.name = library.Find<decltype(&::name)>(#name); \
   found = found && table.name != nullptr;

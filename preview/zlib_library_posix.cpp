@@ -4,11 +4,7 @@ namespace tandrel {
 
 const ZlibLibrary& Zlib() {
   return LoadedFunctions<ZlibLibrary>(TANDREL_ZLIB_SONAME, u"Komprimeringsbiblioteket zlib",
-                                      [](const LoadedLibrary& library, ZlibLibrary& table) {
-                                        bool found = true;
-                                        TANDREL_ZLIB_FUNCTIONS(TANDREL_LOAD_FUNCTION)
-                                        return found;
-                                      });
+                                      TANDREL_LOAD_FUNCTIONS(ZlibLibrary, TANDREL_ZLIB_FUNCTIONS));
 }
 
 }  // namespace tandrel
